@@ -1,0 +1,36 @@
+#include "CodeView.h"
+
+namespace kodrel {
+
+void TTextView::Clear()
+{
+    text_.clear();
+    firstLineShown_ = false;
+}
+
+void TTextView::AppendLine(std::string_view line)
+{
+    text_ += line;
+    text_ += "\r\n";
+}
+
+void TTextView::ShowFirstLine()
+{
+    firstLineShown_ = true;
+}
+
+std::vector<std::string> TTextView::Lines() const
+{
+    std::vector<std::string> lines;
+    std::string::size_type start = 0;
+    for (;;) {
+        const std::string::size_type end = text_.find("\r\n", start);
+        if (end == std::string::npos)
+            break;
+        lines.emplace_back(text_, start, end - start);
+        start = end + 2;
+    }
+    return lines;
+}
+
+}  // namespace kodrel

@@ -1,0 +1,135 @@
+#include "Windows1251.h"
+
+namespace kodrel {
+
+namespace {
+
+// The characters of the bytes 0x80 to 0xFF; 0 marks the one byte without.
+constexpr char16_t kHighHalf[128] = {
+    0x0402, 0x0403, 0x201A, 0x0453, 0x201E, 0x2026, 0x2020, 0x2021,
+    0x20AC, 0x2030, 0x0409, 0x2039, 0x040A, 0x040C, 0x040B, 0x040F,
+    0x0452, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    0x0000, 0x2122, 0x0459, 0x203A, 0x045A, 0x045C, 0x045B, 0x045F,
+    0x00A0, 0x040E, 0x045E, 0x0408, 0x00A4, 0x0490, 0x00A6, 0x00A7,
+    0x0401, 0x00A9, 0x0404, 0x00AB, 0x00AC, 0x00AD, 0x00AE, 0x0407,
+    0x00B0, 0x00B1, 0x0406, 0x0456, 0x0491, 0x00B5, 0x00B6, 0x00B7,
+    0x0451, 0x2116, 0x0454, 0x00BB, 0x0458, 0x0405, 0x0455, 0x0457,
+    0x0410, 0x0411, 0x0412, 0x0413, 0x0414, 0x0415, 0x0416, 0x0417,
+    0x0418, 0x0419, 0x041A, 0x041B, 0x041C, 0x041D, 0x041E, 0x041F,
+    0x0420, 0x0421, 0x0422, 0x0423, 0x0424, 0x0425, 0x0426, 0x0427,
+    0x0428, 0x0429, 0x042A, 0x042B, 0x042C, 0x042D, 0x042E, 0x042F,
+    0x0430, 0x0431, 0x0432, 0x0433, 0x0434, 0x0435, 0x0436, 0x0437,
+    0x0438, 0x0439, 0x043A, 0x043B, 0x043C, 0x043D, 0x043E, 0x043F,
+    0x0440, 0x0441, 0x0442, 0x0443, 0x0444, 0x0445, 0x0446, 0x0447,
+    0x0448, 0x0449, 0x044A, 0x044B, 0x044C, 0x044D, 0x044E, 0x044F,
+};
+
+// The byte of a character, or -1 when the code page has none.
+int ByteOf(char32_t c)
+{
+    if (c < 0x80)
+        return static_cast<int>(c);
+    if (c >= 0x0410 && c <= 0x044F)
+        return static_cast<int>(c - 0x0410 + 0xC0);
+    for (int i = 0; i < 0x40; ++i)
+        if (kHighHalf[i] != 0 && kHighHalf[i] == c)
+            return 0x80 + i;
+    return -1;
+}
+
+// Reads one character at pos and moves pos past it; false on invalid UTF-8.
+bool NextCharacter(std::string_view text, std::size_t& pos, char32_t& c)
+{
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(pos);
+    std::size_t length;
+    char32_t min;
+    if (lead < 0x80) {
+        c = lead;
+        ++pos;
+        return true;
+    } else if ((lead & 0xE0) == 0xC0) {
+        length = 2, c = lead & 0x1F, min = 0x80;
+    } else if ((lead & 0xF0) == 0xE0) {
+        length = 3, c = lead & 0x0F, min = 0x800;
+    } else if ((lead & 0xF8) == 0xF0) {
+        length = 4, c = lead & 0x07, min = 0x10000;
+    } else {
+        return false;
+    }
+    if (pos + length > text.size())
+        return false;
+    for (std::size_t i = 1; i < length; ++i) {
+        if ((byte(pos + i) & 0xC0) != 0x80)
+            return false;
+        c = (c << 6) | (byte(pos + i) & 0x3F);
+    }
+    if (c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+        return false;
+    pos += length;
+    return true;
+}
+
+}  // namespace
+
+void AppendUtf8(std::string& text, char32_t c)
+{
+    if (c < 0x80) {
+        text += static_cast<char>(c);
+    } else if (c < 0x800) {
+        text += static_cast<char>(0xC0 | (c >> 6));
+        text += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        text += static_cast<char>(0xE0 | (c >> 12));
+        text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        text += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        text += static_cast<char>(0xF0 | (c >> 18));
+        text += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        text += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+TEncodeResult EncodeWindows1251(std::string_view utf8)
+{
+    TEncodeResult result;
+    result.Bytes.reserve(utf8.size());
+    std::size_t line = 1;
+    for (std::size_t pos = 0; pos < utf8.size();) {
+        char32_t c = 0;
+        if (!NextCharacter(utf8, pos, c)) {
+            result = TEncodeResult{};
+            result.Ok = false;
+            result.InvalidUtf8 = true;
+            result.BadLine = line;
+            return result;
+        }
+        const int b = ByteOf(c);
+        if (b < 0) {
+            result = TEncodeResult{};
+            result.Ok = false;
+            result.BadCharacter = c;
+            result.BadLine = line;
+            return result;
+        }
+        if (c == '\n')
+            ++line;
+        result.Bytes += static_cast<char>(b);
+    }
+    return result;
+}
+
+std::string DecodeWindows1251(std::string_view bytes)
+{
+    std::string text;
+    text.reserve(bytes.size() * 2);
+    for (char ch : bytes) {
+        const auto b = static_cast<unsigned char>(ch);
+        const char32_t c = b < 0x80 ? b : kHighHalf[b - 0x80];
+        AppendUtf8(text, c == 0 && b != 0 ? 0xFFFD : c);
+    }
+    return text;
+}
+
+}  // namespace kodrel

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace kodrel {
+
+// The outcome of turning UTF-8 text into Windows-1251 bytes. When the text
+// holds a character that the code page has no byte for, or is not valid
+// UTF-8, Ok is false and nothing is encoded.
+struct TEncodeResult {
+    bool Ok = true;
+    std::string Bytes;
+    bool InvalidUtf8 = false;
+    char32_t BadCharacter = 0;  // the first character without a byte
+    std::size_t BadLine = 0;    // its line, counted from 1 by LF
+};
+
+TEncodeResult EncodeWindows1251(std::string_view utf8);
+
+// Windows-1251 bytes back to UTF-8; a byte without a character (0x98) becomes
+// U+FFFD.
+std::string DecodeWindows1251(std::string_view bytes);
+
+// Appends one character to UTF-8 text.
+void AppendUtf8(std::string& text, char32_t character);
+
+}  // namespace kodrel
