@@ -1,10 +1,12 @@
 #pragma once
 
+#include <cstring>
 #include <initializer_list>
 #include <string>
 #include <string_view>
 
 #include "CodeView.h"
+#include "ShortCopy.h"
 
 namespace kodrel {
 
@@ -18,15 +20,27 @@ public:
 
     void operator()(std::initializer_list<std::string_view> pieces)
     {
-        line_.clear();
+        std::size_t length = 0;
         for (std::string_view piece : pieces)
-            line_ += piece;
-        view_.AppendLine(line_);
+            length += piece.size();
+        char* line = short_;
+        if (length > sizeof short_) {
+            long_.resize(length);
+            line = long_.data();
+        }
+        char* end = line;
+        for (std::string_view piece : pieces) {
+            CopyShort(end, piece.data(), piece.size());
+            end += piece.size();
+        }
+        view_.AppendLine({line, length});
     }
 
 private:
     ICodeView& view_;
-    std::string line_;
+    // Composed lines are short unless a user's text is long.
+    char short_[192];
+    std::string long_;
 };
 
 }  // namespace kodrel

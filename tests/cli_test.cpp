@@ -1,0 +1,219 @@
+// kodrel-gen at byte level: its output, its messages and its exit statuses.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "Generator.h"
+#include "Process.h"
+#include "Windows1251.h"
+
+namespace kodrel::test {
+namespace {
+
+namespace fs = std::filesystem;
+using Args = std::vector<std::string>;
+
+TProcessResult Gen(Args args)
+{
+    args.insert(args.begin(), KODREL_GEN);
+    return RunProcess(args);
+}
+
+const Args kComplete = {"--size", "10", "--type", "integer", "--fill", "random"};
+
+Args With(Args extra)
+{
+    Args args = kComplete;
+    args.insert(args.end(), extra.begin(), extra.end());
+    return args;
+}
+
+// The text the generator writes into a view for the same choices.
+std::string ViewText(const TGenerationOptions& options)
+{
+    class TNoMessage : public IMessageOwner {
+        void ShowMessage(const std::string&, const std::string&) override { ADD_FAILURE(); }
+    } owner;
+    TTextView view;
+    GenerateProgramText(options, view, owner);
+    return std::string(view.Text());
+}
+
+TEST(KodrelGen, WritesTheViewTextWithCrLfAfterEveryLine)
+{
+    const TProcessResult result =
+        Gen({"--size-in-program", "--type", "integer", "--fill", "manual", "--max", "--min", "--sum",
+             "--sum-above", "5", "--sum-below", "6", "--product", "--product-above", "7", "--product-below",
+             "8", "--mean", "--search", "9", "--bubble", "--binary-insertion", "--selection", "--quick"});
+    ASSERT_EQ(result.ExitStatus, 0) << result.Err;
+    EXPECT_EQ(result.Err, "");
+
+    TGenerationOptions o;
+    o.SizeInProgram = true;
+    o.ElementType = etInteger;
+    o.FillMode = fmManual;
+    o.FindMax = o.FindMin = o.SumAll = o.SumAbove = o.SumBelow = true;
+    o.ProductAll = o.ProductAbove = o.ProductBelow = o.Mean = o.SearchValue = true;
+    o.SortBubble = o.SortBinaryInsertion = o.SortSelection = o.SortQuick = true;
+    o.SumAboveText = "5";
+    o.SumBelowText = "6";
+    o.ProductAboveText = "7";
+    o.ProductBelowText = "8";
+    o.SearchText = "9";
+    EXPECT_EQ(result.Out, ViewText(o));
+
+    std::size_t lines = 0;
+    for (std::size_t i = 0; i < result.Out.size(); ++i) {
+        if (result.Out[i] == '\n') {
+            ASSERT_GT(i, 0u);
+            EXPECT_EQ(result.Out[i - 1], '\r') << "at byte " << i;
+            ++lines;
+        } else if (result.Out[i] == '\r') {
+            ASSERT_LT(i + 1, result.Out.size());
+            EXPECT_EQ(result.Out[i + 1], '\n');
+        }
+    }
+    EXPECT_EQ(lines, 199u);
+    EXPECT_EQ(result.Out.substr(result.Out.size() - 6), "end.\r\n");
+    EXPECT_EQ(result.Out.substr(0, 9), "uses crt;");  // no byte-order mark
+}
+
+TEST(KodrelGen, TextsGoInUnchangedAsWindows1251)
+{
+    const TProcessResult result = Gen(With({"--search", " ё-Я 1.5"}));
+    ASSERT_EQ(result.ExitStatus, 0) << result.Err;
+    EXPECT_NE(result.Out.find("{poisk elementa so znacheniem  \xB8-\xDF 1.5}\r\n"), std::string::npos);
+    EXPECT_NE(result.Out.find("  if a[i]= \xB8-\xDF 1.5 then \r\n"), std::string::npos);
+
+    const TProcessResult size = Gen({"--size= 007", "--type=real", "--fill=manual"});
+    ASSERT_EQ(size.ExitStatus, 0) << size.Err;
+    EXPECT_NE(size.Out.find("  a: array [1.. 007] of real;\r\n"), std::string::npos);
+}
+
+TEST(KodrelGen, HelpGoesToStandardOutput)
+{
+    for (const std::string option : {"-h", "--help"}) {
+        const TProcessResult result = Gen({option});
+        EXPECT_EQ(result.ExitStatus, 0);
+        EXPECT_NE(result.Out.find("Usage: kodrel-gen"), std::string::npos);
+        EXPECT_EQ(result.Err, "");
+    }
+}
+
+TEST(KodrelGen, IncompleteChoicesAreRefusedWithStatus1)
+{
+    const Args cases[] = {
+        {},
+        {"--type", "integer", "--fill", "random"},
+        {"--size", "", "--type", "integer", "--fill", "random"},
+        {"--size", "5", "--fill", "random"},
+        {"--size-in-program", "--type", "real"},
+    };
+    for (const Args& args : cases) {
+        const TProcessResult result = Gen(args);
+        EXPECT_EQ(result.ExitStatus, 1);
+        EXPECT_EQ(result.Out, "");
+        EXPECT_EQ(result.Err, "Заполнены не все данные!\n");
+    }
+}
+
+struct TUsageCase {
+    const char* Name;
+    Args Arguments;
+    const char* Fault;  // what the message must name
+};
+
+class UsageError : public testing::TestWithParam<TUsageCase> {};
+
+TEST_P(UsageError, IsOneLineWithAHintAndStatus2)
+{
+    const TProcessResult result = Gen(GetParam().Arguments);
+    EXPECT_EQ(result.ExitStatus, 2);
+    EXPECT_EQ(result.Out, "");
+    EXPECT_NE(result.Err.find(GetParam().Fault), std::string::npos) << result.Err;
+    EXPECT_NE(result.Err.find("--help"), std::string::npos) << result.Err;
+    EXPECT_EQ(std::count(result.Err.begin(), result.Err.end(), '\n'), 1) << result.Err;
+    EXPECT_EQ(result.Err.back(), '\n');
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, UsageError,
+    testing::Values(
+        TUsageCase{"UnknownOption", With({"--maximum"}), "--maximum"},
+        TUsageCase{"MissingValue", With({"--search"}), "--search"},
+        TUsageCase{"MissingOutput", With({"-o"}), "-o"},
+        TUsageCase{"BadType", {"--size", "3", "--type", "char", "--fill", "random"}, "char"},
+        TUsageCase{"BadFill", {"--size", "3", "--type", "real", "--fill", "file"}, "file"},
+        TUsageCase{"SizeAndRunTimeSize", With({"--size-in-program"}), "--size-in-program"},
+        TUsageCase{"LineFeedInText", With({"--sum-above", "1\n2"}), "line break"},
+        TUsageCase{"CarriageReturnInSize", {"--size", "1\r", "--type", "real", "--fill", "random"}, "line break"},
+        TUsageCase{"CharacterOutsideTheCodePage", With({"--search", "x\xE2\x98\xBA"}), "U+263A"},
+        TUsageCase{"InvalidUtf8", With({"--product-below", "\xFF"}), "UTF-8"},
+        TUsageCase{"ValueForAFlag", With({"--max=1"}), "--max"}),
+    [](const testing::TestParamInfo<TUsageCase>& row) { return row.param.Name; });
+
+class OutputFile : public testing::Test {
+protected:
+    TTempDir dir;
+    const std::string old = "old program\r\n";
+};
+
+TEST_F(OutputFile, ReplacesAnExistingFileWithTheWholeProgram)
+{
+    const fs::path target = dir / "prog.pas";
+    WriteFile(target, old);
+    const TProcessResult result = Gen(With({"-o", target.string()}));
+    ASSERT_EQ(result.ExitStatus, 0) << result.Err;
+    EXPECT_EQ(result.Out, "");
+    EXPECT_EQ(ReadFile(target), Gen(kComplete).Out);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 1);
+}
+
+TEST_F(OutputFile, MissingFolderIsACreateError)
+{
+    const fs::path target = dir / "missing" / "prog.pas";
+    const TProcessResult result = Gen(With({"--output", target.string()}));
+    EXPECT_EQ(result.ExitStatus, 3);
+    EXPECT_EQ(result.Err, "Cannot create file \"" + target.string() + "\". No such file or directory.\n");
+    EXPECT_FALSE(fs::exists(dir / "missing"));
+}
+
+TEST_F(OutputFile, FolderInTheFilesPlaceIsLeftAsItWas)
+{
+    const fs::path target = dir / "prog.pas";
+    fs::create_directory(target);
+    WriteFile(target / "inside", old);
+    const TProcessResult result = Gen(With({"-o", target.string()}));
+    EXPECT_EQ(result.ExitStatus, 3);
+    EXPECT_EQ(result.Err.rfind("Cannot create file \"" + target.string() + "\". ", 0), 0u) << result.Err;
+    EXPECT_EQ(ReadFile(target / "inside"), old);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 1);
+}
+
+TEST_F(OutputFile, WriteLimitKeepsTheOldFileAndLeavesNoPartialFile)
+{
+    const fs::path target = dir / "prog.pas";
+    WriteFile(target, old);
+    // A file size limit of 512 bytes, well under the program's size.
+    const TProcessResult result = RunProcess(
+        {"/bin/sh", "-c", "ulimit -f 1 && exec \"$0\" \"$@\"", KODREL_GEN, "--size-in-program", "--type",
+         "integer", "--fill", "manual", "--max", "--min", "--bubble", "--quick", "-o", target.string()});
+    EXPECT_EQ(result.ExitStatus, 3);
+    EXPECT_EQ(result.Err, "Stream write error.\n");
+    EXPECT_EQ(ReadFile(target), old);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 1);
+}
+
+TEST_F(OutputFile, IncompleteChoicesWriteNothing)
+{
+    const fs::path target = dir / "prog.pas";
+    WriteFile(target, old);
+    const TProcessResult result = Gen({"--size", "5", "-o", target.string()});
+    EXPECT_EQ(result.ExitStatus, 1);
+    EXPECT_EQ(ReadFile(target), old);
+}
+
+}  // namespace
+}  // namespace kodrel::test
