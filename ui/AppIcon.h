@@ -1,0 +1,6 @@
+#pragma once
+
+#include <QIcon>
+
+// The application's icon in its six sizes, 128 down to 32 pixels.
+QIcon KodrelIcon();

@@ -1,0 +1,13 @@
+#pragma once
+
+// Creates the three windows in their order: the main window Form1, then the
+// hidden help window Form2 and the hidden about window Form3, which belong to
+// the main window. The application object must exist.
+void CreateForms();
+
+// Destroys the windows that CreateForms made.
+void DestroyForms();
+
+// The program: application object, windows, event loop until the main window
+// closes. Returns the exit status, 0.
+int RunKodrel(int argc, char** argv);

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <functional>
+
+#include <QDialog>
+#include <QUrl>
+
+#include "WindowPlacement.h"
+#include "ui_Unit3.h"
+
+// The about window: name, icon, version and the link to the program's web
+// page. "Ok" is its only focusable control.
+class TForm3 : public QDialog, private Ui::TForm3 {
+    Q_OBJECT
+
+public:
+    explicit TForm3(QWidget* parent = nullptr);
+
+    // Opens a web address with the desktop's default handler; tests put their
+    // own in its place. Returns the one it replaces.
+    using TUrlOpener = std::function<void(const QUrl&)>;
+    static TUrlOpener SetUrlOpener(TUrlOpener opener);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void Label6Click();
+    void Button1Click();
+
+    TFirstShowPlacement placement_;
+};
+
+// The about window, created third at start-up.
+extern TForm3* Form3;
