@@ -286,7 +286,9 @@ void TForm1::SaveCodeView(const QString& path)
         return;
     }
     const qint64 size = qint64(encoded.Bytes.size());
-    if (file.write(encoded.Bytes.data(), size) != size) {
+    // The flush is checked on its own: commit() puts a file that failed to
+    // flush in the old one's place all the same.
+    if (file.write(encoded.Bytes.data(), size) != size || !file.flush()) {
         file.cancelWriting();  // the temporary file goes with the object
         ShowApplicationError(this, QStringLiteral("Stream write error"));
         return;

@@ -1,0 +1,1104 @@
+// The main window driven through its real widgets: the option controls and
+// their rules, generation, copy, save and the font-size track bar.
+
+#include <sys/resource.h>
+
+#include <csignal>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QSlider>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBlock>
+#include <QTimer>
+
+#include "ApplicationError.h"
+#include "Generator.h"
+#include "PlainTextCodeView.h"
+#include "GuiTestSupport.h"
+#include "Unit1.h"
+#include "Windows1251.h"
+
+using namespace kodrel::test;
+
+namespace {
+
+struct TBoxSeen {
+    QString Caption;
+    QString Text;
+    QMessageBox::Icon Icon = QMessageBox::NoIcon;
+    int Buttons = 0;
+    QString ViewWhileShown;
+};
+
+// Closes the next message box with OK and records what it showed.
+void AnswerMessageBox(TBoxSeen& seen, QPlainTextEdit* view = nullptr, QWidget* current = nullptr)
+{
+    AnswerNextModal(
+        [&seen, view](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            if (!box) {
+                modal->close();
+                return;
+            }
+            seen.Caption = box->windowTitle();
+            seen.Text = box->text();
+            seen.Icon = box->icon();
+            seen.Buttons = int(box->buttons().size());
+            if (view)
+                seen.ViewWhileShown = view->toPlainText();
+            box->button(QMessageBox::Ok)->click();
+        },
+        current);
+}
+
+QByteArray ReadBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+void WriteBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+// What to do in the save dialog: the file type to choose (empty keeps it), the
+// name to type (empty cancels), and what the dialog offered on showing.
+struct TSaveAnswer {
+    QString Filter;
+    QString Name;
+    QString OfferedFilter;
+    QString OfferedName;
+    QString OfferedFolder;
+    bool Answered = false;
+};
+
+void AnswerSaveDialog(TSaveAnswer& answer)
+{
+    AnswerNextModal([&answer](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        if (!dialog) {
+            modal->close();
+            return;
+        }
+        answer.Answered = true;
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+        answer.OfferedFilter = dialog->selectedNameFilter();
+        answer.OfferedName = name ? name->text() : QString();
+        answer.OfferedFolder = dialog->directory().absolutePath();
+        if (answer.Name.isEmpty()) {
+            dialog->reject();
+            return;
+        }
+        if (!answer.Filter.isEmpty() && types) {
+            // Chosen with the keyboard, as a user does.
+            const int target = types->findText(answer.Filter);
+            types->setFocus();
+            while (types->currentIndex() < target)
+                QTest::keyClick(types, Qt::Key_Down);
+            while (types->currentIndex() > target)
+                QTest::keyClick(types, Qt::Key_Up);
+        }
+        name->setText(answer.Name);
+        QTest::keyClick(name, Qt::Key_Return);
+        if (dialog->isVisible())
+            QMetaObject::invokeMethod(dialog, "accept");
+    });
+}
+
+// Types text as key presses that carry its characters; QTest's keyClicks
+// passes Latin-1 only.
+void TypeText(QWidget* widget, const QString& text)
+{
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(widget, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(widget, &release);
+    }
+}
+
+}  // namespace
+
+class TestMainWindow : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void startsAsDesigned();
+    void captions_data();
+    void captions();
+    void menu();
+    void layoutKeepsTheDesignedArrangement();
+    void everyCaptionFits();
+    void tabOrderFollowsTheDesign();
+
+    void digitFilter_data();
+    void digitFilter();
+    void keysWithoutCharacterKeepTheirEffect();
+    void contextMenuPasteIsNotFiltered();
+    void lineBreaksNeverEnterAField_data();
+    void lineBreaksNeverEnterAField();
+
+    void sizeFieldAndRunTimeBoxExcludeEachOther();
+    void programChangesSetOffNoReaction();
+    void radioGroupsAreIndependent();
+    void resetClearsEveryChoiceOnly();
+    void readGenerationOptionsTakesTextsUnchanged();
+
+    void generationEqualsTheGenerator();
+    void refusalShowsTheBoxThenEmptiesTheView();
+    void menuCommandsClickTheirButtons();
+    void clearKeepsTheChoices();
+    void codeViewEditing();
+
+    void copyRegeneratesAndCopiesTheWholeText();
+    void copyAfterRefusalCopiesEmptyText();
+
+    void saveAddsTheChosenTypesExtension_data();
+    void saveAddsTheChosenTypesExtension();
+    void saveWritesTheViewAsItStands();
+    void saveReplacesAnExistingFile();
+    void saveDialogRemembersNameFolderAndType();
+    void saveCancelledWritesNothing();
+    void saveEmptyViewGivesAnEmptyFile();
+    void saveCreateFailureShowsTheErrorBox();
+    void saveWriteFailureKeepsTheOldFile();
+    void saveRefusesACharacterOutsideTheCodePage();
+
+    void trackBarSetsTheFontSize();
+    void errorBoxAddsAFullStop();
+    void exitEndsTheEventLoopWithStatus0();
+
+private:
+    template <typename T>
+    T* Find(const char* name) const
+    {
+        T* child = window->findChild<T*>(QString::fromLatin1(name));
+        if (!child)
+            qFatal("no control %s", name);
+        return child;
+    }
+    QLineEdit* Edit(int number) const { return Find<QLineEdit>(qPrintable(QStringLiteral("Edit%1").arg(number))); }
+    QCheckBox* Box(int number) const { return Find<QCheckBox>(qPrintable(QStringLiteral("CheckBox%1").arg(number))); }
+    QRadioButton* Radio(int number) const
+    {
+        return Find<QRadioButton>(qPrintable(QStringLiteral("RadioButton%1").arg(number)));
+    }
+    QPlainTextEdit* Memo() const { return Find<QPlainTextEdit>("Memo1"); }
+    QPushButton* Button(int number) const
+    {
+        return Find<QPushButton>(qPrintable(QStringLiteral("Button%1").arg(number)));
+    }
+    QAction* Menu(const char* name) const { return Find<QAction>(name); }
+    void ChooseComplete();
+    QString Expected() const;
+    void Save(TSaveAnswer& answer);
+
+    TForm1* window = nullptr;
+    std::unique_ptr<QTemporaryDir> folder;  // a new one for every test
+};
+
+void TestMainWindow::init()
+{
+    QGuiApplication::clipboard()->clear();
+    folder = std::make_unique<QTemporaryDir>();
+    window = new TForm1;
+    window->show();
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+}
+
+void TestMainWindow::cleanup()
+{
+    QVERIFY(AllModalsAnswered());
+    delete window;
+    window = nullptr;
+    folder.reset();
+}
+
+// A complete set of choices made through the controls, as a user makes them.
+void TestMainWindow::ChooseComplete()
+{
+    QTest::keyClicks(Edit(1), QStringLiteral("5"));
+    QTest::mouseClick(Radio(5), Qt::LeftButton);
+    QTest::mouseClick(Radio(4), Qt::LeftButton);
+    QTest::mouseClick(Box(1), Qt::LeftButton);
+    QTest::mouseClick(Box(10), Qt::LeftButton);
+    QTest::keyClicks(Edit(2), QStringLiteral("7"));
+    QTest::mouseClick(Box(11), Qt::LeftButton);
+}
+
+// The generator's own text for the choices the window holds now.
+QString TestMainWindow::Expected() const
+{
+    class TNoMessage : public kodrel::IMessageOwner {
+        void ShowMessage(const std::string&, const std::string&) override {}
+    } owner;
+    kodrel::TTextView view;
+    kodrel::GenerateProgramText(window->ReadGenerationOptions(), view, owner);
+    return QString::fromStdString(std::string(view.Text()));
+}
+
+void TestMainWindow::Save(TSaveAnswer& answer)
+{
+    AnswerSaveDialog(answer);
+    QTest::mouseClick(Button(4), Qt::LeftButton);
+    QVERIFY(answer.Answered);
+}
+
+void TestMainWindow::startsAsDesigned()
+{
+    QCOMPARE(window->windowTitle(), QStringLiteral("Kodrel"));
+    for (int i = 1; i <= 6; ++i)
+        QVERIFY(Edit(i)->text().isEmpty());
+    for (QCheckBox* box : window->findChildren<QCheckBox*>())
+        QVERIFY2(!box->isChecked(), qPrintable(box->objectName()));
+    for (QRadioButton* radio : window->findChildren<QRadioButton*>())
+        QVERIFY2(!radio->isChecked(), qPrintable(radio->objectName()));
+    QVERIFY(Memo()->toPlainText().isEmpty());
+    QVERIFY(window->statusBar()->currentMessage().isEmpty());
+    for (QPushButton* button : window->findChildren<QPushButton*>(QString(), Qt::FindDirectChildrenOnly))
+        QVERIFY(!button->isDefault());
+    for (QPushButton* button : window->centralWidget()->findChildren<QPushButton*>())
+        QVERIFY2(!button->isDefault() && !button->autoDefault(), qPrintable(button->objectName()));
+
+    const kodrel::TGenerationOptions o = window->ReadGenerationOptions();
+    const kodrel::TGenerationOptions initial;
+    QVERIFY(o.SizeText.empty() && o.SumAboveText.empty() && o.SumBelowText.empty() && o.SearchText.empty() &&
+            o.ProductAboveText.empty() && o.ProductBelowText.empty());
+    QCOMPARE(o.SizeInProgram, false);
+    QCOMPARE(o.ElementType, kodrel::etNone);
+    QCOMPARE(o.FillMode, kodrel::fmNone);
+    for (bool kodrel::TGenerationOptions::*flag :
+         {&kodrel::TGenerationOptions::FindMax, &kodrel::TGenerationOptions::FindMin,
+          &kodrel::TGenerationOptions::SumAll, &kodrel::TGenerationOptions::SumAbove,
+          &kodrel::TGenerationOptions::SumBelow, &kodrel::TGenerationOptions::ProductAll,
+          &kodrel::TGenerationOptions::ProductAbove, &kodrel::TGenerationOptions::ProductBelow,
+          &kodrel::TGenerationOptions::Mean, &kodrel::TGenerationOptions::SearchValue,
+          &kodrel::TGenerationOptions::SortBubble, &kodrel::TGenerationOptions::SortBinaryInsertion,
+          &kodrel::TGenerationOptions::SortSelection, &kodrel::TGenerationOptions::SortQuick})
+        QCOMPARE(o.*flag, initial.*flag);
+
+    // Fixed size, no maximise button.
+    QCOMPARE(window->minimumSize(), window->maximumSize());
+    QVERIFY(!(window->windowFlags() & Qt::WindowMaximizeButtonHint));
+    QVERIFY(window->windowFlags() & Qt::WindowMinimizeButtonHint);
+}
+
+void TestMainWindow::captions_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("caption");
+    const std::pair<const char*, const char*> rows[] = {
+        {"GroupBox2", " Размерность: "},
+        {"CheckBox14", "Вводится в программе"},
+        {"GroupBox4", " Тип данных: "},
+        {"RadioButton5", "Целые числа"},
+        {"RadioButton6", "Вещественные числа"},
+        {"GroupBox3", " Ввод данных: "},
+        {"RadioButton3", "Вручную"},
+        {"RadioButton4", "Случайные числа"},
+        {"GroupBox5", " Необходимо найти: "},
+        {"CheckBox1", "Значение и номер максимального элемента"},
+        {"CheckBox2", "Значение и номер минимального элемента"},
+        {"CheckBox7", "Сумму всех элементов"},
+        {"CheckBox3", "Сумму всех элементов больше "},
+        {"CheckBox4", "Сумму всех элементов меньше"},
+        {"CheckBox5", "Произведение всех элементов"},
+        {"CheckBox8", "Произведение всех элементов больше "},
+        {"CheckBox6", "Произведение всех элементов меньше"},
+        {"CheckBox9", "Среднее арифметическое всех элементов"},
+        {"CheckBox10", "Поиск элемента со значением"},
+        {"CheckBox11", "Отсортировать массив методом пузырька"},
+        {"CheckBox12", "Отсортировать массив методом бинарных вставок"},
+        {"CheckBox13", "Отсортировать массив методом выбора"},
+        {"CheckBox16", "Отсортировать массив методом быстрой сортировки"},
+        {"GroupBox6", " Код программы: "},
+        {"Button1", "Вывести код программы"},
+        {"Button2", "Очистить результат"},
+        {"Button3", "Скопировать в буфер обмена"},
+        {"Button4", "Сохранить в файл"},
+    };
+    for (const auto& [name, caption] : rows)
+        QTest::newRow(name) << QString::fromLatin1(name) << QString::fromUtf8(caption);
+}
+
+void TestMainWindow::captions()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, caption);
+    QWidget* control = window->findChild<QWidget*>(name);
+    QVERIFY(control);
+    if (auto* group = qobject_cast<QGroupBox*>(control))
+        QCOMPARE(group->title(), caption);
+    else
+        QCOMPARE(qobject_cast<QAbstractButton*>(control)->text(), caption);
+}
+
+void TestMainWindow::menu()
+{
+    QMenuBar* bar = window->menuBar();
+    QCOMPARE(bar->objectName(), QStringLiteral("MainMenu1"));
+    const QList<QAction*> entries = bar->actions();
+    QCOMPARE(entries.size(), 3);
+    const QStringList titles = {QStringLiteral("Файл"), QStringLiteral("Код"), QStringLiteral("Справка")};
+    const QList<QStringList> items = {
+        {QStringLiteral("Перезапустить"), QString(), QStringLiteral("Сохранить в файл"), QString(),
+         QStringLiteral("Выход")},
+        {QStringLiteral("Вывести"), QStringLiteral("Скопировать в буфер обмена"), QStringLiteral("Очистить")},
+        {QStringLiteral("Справка"), QStringLiteral("О программе")},
+    };
+    const QStringList names = {QStringLiteral("N1"), QStringLiteral("N5"), QStringLiteral("N11")};
+    for (int i = 0; i < 3; ++i) {
+        QCOMPARE(entries[i]->text(), titles[i]);
+        QCOMPARE(entries[i]->menu()->objectName(), names[i]);
+        QStringList seen;
+        for (QAction* item : entries[i]->menu()->actions()) {
+            seen << (item->isSeparator() ? QString() : item->text());
+            QVERIFY(item->shortcut().isEmpty());
+        }
+        QCOMPARE(seen, items[i]);
+    }
+}
+
+void TestMainWindow::layoutKeepsTheDesignedArrangement()
+{
+    // Left, top, width of the designed controls; the layout may only grow as
+    // a whole, by one factor.
+    struct TPlace {
+        const char* Name;
+        int Left, Top, Width;
+    };
+    const TPlace places[] = {
+        {"GroupBox2", 2, 1, 153},     {"Edit1", 52, 18, 61},        {"CheckBox14", 8, 40, 137},
+        {"GroupBox4", 162, 2, 150},   {"RadioButton5", 13, 20, 92}, {"RadioButton6", 13, 39, 131},
+        {"GroupBox3", 319, 2, 124},   {"RadioButton3", 7, 20, 91},  {"RadioButton4", 7, 39, 111},
+        {"GroupBox5", 2, 70, 441},    {"CheckBox1", 7, 20, 272},    {"CheckBox2", 7, 47, 276},
+        {"CheckBox7", 7, 75, 280},    {"CheckBox3", 7, 102, 189},   {"Edit3", 189, 99, 33},
+        {"CheckBox4", 7, 130, 186},   {"Edit4", 189, 127, 33},      {"CheckBox5", 7, 157, 186},
+        {"CheckBox8", 7, 185, 226},   {"Edit5", 228, 181, 33},      {"CheckBox6", 7, 212, 226},
+        {"Edit6", 228, 209, 33},      {"CheckBox9", 7, 240, 278},   {"CheckBox10", 7, 264, 186},
+        {"Edit2", 188, 257, 33},      {"CheckBox11", 7, 288, 250},  {"CheckBox12", 7, 314, 418},
+        {"CheckBox13", 7, 338, 242},  {"CheckBox16", 7, 362, 306},  {"GroupBox6", 456, 0, 369},
+        {"Memo1", 7, 20, 354},        {"Button1", 32, 472, 185},    {"Button2", 240, 472, 185},
+        {"Button3", 32, 504, 185},    {"Button4", 240, 504, 185},   {"TrackBar1", 456, 480, 369},
+    };
+    const qreal scale = window->centralWidget()->width() / 835.0;
+    QVERIFY(scale >= 1.0);
+    const int clientHeight = window->centralWidget()->height() + window->statusBar()->height();
+    QVERIFY(qAbs(clientHeight - 552 * scale) <= 2);
+    QCOMPARE(window->statusBar()->height(), qCeil(19 * scale));
+    for (const TPlace& place : places) {
+        const QWidget* control = Find<QWidget>(place.Name);
+        QVERIFY2(qAbs(control->x() - place.Left * scale) <= 1, place.Name);
+        QVERIFY2(qAbs(control->width() - place.Width * scale) <= 1, place.Name);
+        if (!qobject_cast<const QAbstractButton*>(control))  // may grow about their middle
+            QVERIFY2(qAbs(control->y() - place.Top * scale) <= 1, place.Name);
+    }
+    // The threshold fields stand right of their check boxes' captions.
+    QVERIFY(Edit(3)->geometry().left() > Box(3)->x());
+    QCOMPARE(Find<QSlider>("TrackBar1")->orientation(), Qt::Horizontal);
+    QCOMPARE(Find<QSlider>("TrackBar1")->tickPosition(), QSlider::TicksBelow);
+}
+
+void TestMainWindow::everyCaptionFits()
+{
+    for (QAbstractButton* button : window->centralWidget()->findChildren<QAbstractButton*>()) {
+        const int needed = button->sizeHint().width();
+        QVERIFY2(needed <= button->width(),
+                 qPrintable(QStringLiteral("%1 needs %2, has %3").arg(button->objectName()).arg(needed).arg(button->width())));
+        QVERIFY2(button->sizeHint().height() <= button->height(), qPrintable(button->objectName()));
+    }
+    for (QGroupBox* group : window->centralWidget()->findChildren<QGroupBox*>())
+        QVERIFY2(group->fontMetrics().horizontalAdvance(group->title()) < group->width(),
+                 qPrintable(group->objectName()));
+}
+
+void TestMainWindow::tabOrderFollowsTheDesign()
+{
+    const QStringList expected = {
+        "Edit1",      "CheckBox14", "RadioButton5", "RadioButton6", "RadioButton3", "RadioButton4", "CheckBox1",
+        "CheckBox2",  "CheckBox3",  "CheckBox4",    "CheckBox5",    "CheckBox7",    "Edit4",        "Edit3",
+        "CheckBox8",  "CheckBox6",  "Edit5",        "Edit6",        "CheckBox9",    "CheckBox10",   "Edit2",
+        "CheckBox11", "CheckBox12", "CheckBox13",   "CheckBox16",   "Memo1",        "Button1",      "Button2",
+        "Button3",    "Button4",    "TrackBar1",
+    };
+    QStringList order;
+    QWidget* start = Edit(1);
+    QWidget* widget = start;
+    do {
+        if (widget->focusPolicy() & Qt::TabFocus && !widget->objectName().isEmpty() &&
+            window->centralWidget()->isAncestorOf(widget) && expected.contains(widget->objectName()))
+            order << widget->objectName();
+        widget = widget->nextInFocusChain();
+    } while (widget != start);
+    QCOMPARE(order, expected);
+}
+
+void TestMainWindow::digitFilter_data()
+{
+    QTest::addColumn<int>("field");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("text");      // the character the key types
+    QTest::addColumn<QString>("expected");  // field text after "12" and the key
+    const struct {
+        const char* Name;
+        int Key;
+        int Modifiers;
+        const char* Text;
+        const char* Expected;
+    } keys[] = {
+        {"letter", Qt::Key_A, 0, "a", "12"},
+        {"cyrillic", Qt::Key_unknown, 0, "ж", "12"},
+        {"minus", Qt::Key_Minus, 0, "-", "12"},
+        {"comma", Qt::Key_Comma, 0, ",", "12"},
+        {"full stop", Qt::Key_Period, 0, ".", "12"},
+        {"blank", Qt::Key_Space, 0, " ", "12"},
+        {"digit", Qt::Key_7, 0, "7", "127"},
+        {"backspace", Qt::Key_Backspace, 0, "\b", "1"},
+        {"enter", Qt::Key_Return, 0, "\r", "12"},
+        {"escape", Qt::Key_Escape, 0, "\x1b", "12"},
+        {"ctrl+a", Qt::Key_A, Qt::ControlModifier, "\x01", "12"},
+        {"ctrl+v", Qt::Key_V, Qt::ControlModifier, "\x16", "12"},
+        {"ctrl+x", Qt::Key_X, Qt::ControlModifier, "\x18", "12"},
+        {"ctrl+z", Qt::Key_Z, Qt::ControlModifier, "\x1a", "12"},
+    };
+    for (int field = 1; field <= 6; ++field)
+        for (const auto& k : keys)
+            QTest::newRow(qPrintable(QStringLiteral("Edit%1 %2").arg(field).arg(QString::fromLatin1(k.Name))))
+                << field << k.Key << k.Modifiers << QString::fromUtf8(k.Text) << QString::fromLatin1(k.Expected);
+}
+
+void TestMainWindow::digitFilter()
+{
+    QFETCH(int, field);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    QGuiApplication::clipboard()->setText(QStringLiteral("99"));
+    QLineEdit* edit = Edit(field);
+    edit->setFocus();
+    QTest::keyClicks(edit, QStringLiteral("12"));
+    QCOMPARE(edit->text(), QStringLiteral("12"));
+    // The key with the character it types, as the platform delivers it; and
+    // for Ctrl+A the selection must not have been taken either.
+    QKeyEvent press(QEvent::KeyPress, key, Qt::KeyboardModifiers(modifiers), text);
+    QApplication::sendEvent(edit, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::KeyboardModifiers(modifiers), text);
+    QApplication::sendEvent(edit, &release);
+    QCOMPARE(edit->text(), expected);
+    QVERIFY(!edit->hasSelectedText());
+    // QTest's own Ctrl+V, which carries the letter, does nothing either.
+    QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(edit->text(), expected);
+}
+
+void TestMainWindow::keysWithoutCharacterKeepTheirEffect()
+{
+    QLineEdit* edit = Edit(3);
+    QTest::keyClicks(edit, QStringLiteral("123"));
+    QTest::keyClick(edit, Qt::Key_Home);
+    QTest::keyClick(edit, Qt::Key_Delete);
+    QCOMPARE(edit->text(), QStringLiteral("23"));
+    QTest::keyClick(edit, Qt::Key_Right);
+    QTest::keyClicks(edit, QStringLiteral("9"));
+    QCOMPARE(edit->text(), QStringLiteral("293"));
+    QTest::keyClick(edit, Qt::Key_End);
+    QTest::keyClick(edit, Qt::Key_Left);
+    // Delete as X11 delivers it, with the character DEL.
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier, QStringLiteral("\x7f"));
+    QApplication::sendEvent(edit, &press);
+    QCOMPARE(edit->text(), QStringLiteral("29"));
+    // Tab moves on; it is not a character for the field.
+    QTest::keyClick(edit, Qt::Key_Tab);
+    QCOMPARE(edit->text(), QStringLiteral("29"));
+}
+
+void TestMainWindow::contextMenuPasteIsNotFiltered()
+{
+    QGuiApplication::clipboard()->setText(QStringLiteral("abc"));
+    QCheckBox* runTime = Box(14);
+    QTest::mouseClick(runTime, Qt::LeftButton);
+    QVERIFY(runTime->isChecked());
+    QLineEdit* edit = Edit(1);
+    bool pasted = false;
+    // The context menu is a popup, not a modal window: find it and paste.
+    QTimer::singleShot(50, [&pasted] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        for (QAction* action : menu->actions()) {
+            if (action->objectName() == QLatin1String("edit-paste") ||
+                action->text().remove(QLatin1Char('&')).startsWith(QLatin1String("Paste"))) {
+                pasted = true;
+                action->trigger();
+            }
+        }
+        menu->close();
+    });
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), edit->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(edit, &event);
+    QTRY_VERIFY(pasted);
+    QCOMPARE(edit->text(), QStringLiteral("abc"));
+    // The paste was the user's change to the size field.
+    QVERIFY(!runTime->isChecked());
+}
+
+void TestMainWindow::lineBreaksNeverEnterAField_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<int>("caret");
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("LF") << QString() << 0 << QStringLiteral("12\n34") << QStringLiteral("12");
+    QTest::newRow("CR LF") << QString() << 0 << QStringLiteral("12\r\n34") << QStringLiteral("12");
+    QTest::newRow("leading break") << QString() << 0 << QStringLiteral("\n34") << QString();
+    QTest::newRow("into the middle") << QStringLiteral("1234") << 2 << QStringLiteral("5\n6\n7")
+                                     << QStringLiteral("12534");
+    QTest::newRow("paragraph separator") << QStringLiteral("9") << 1 << QStringLiteral("8\u20297")
+                                         << QStringLiteral("98");
+}
+
+void TestMainWindow::lineBreaksNeverEnterAField()
+{
+    QFETCH(QString, before);
+    QFETCH(int, caret);
+    QFETCH(QString, pasted);
+    QFETCH(QString, expected);
+    QLineEdit* edit = Edit(4);
+    edit->setText(before);
+    edit->setCursorPosition(caret);
+    QGuiApplication::clipboard()->setText(pasted);
+    edit->paste();
+    QCOMPARE(edit->text(), expected);
+    // A text the program sets is cut the same way.
+    edit->setText(before + pasted);
+    QVERIFY(!edit->text().contains(QLatin1Char('\n')) && !edit->text().contains(QLatin1Char('\r')));
+    QVERIFY(!edit->text().contains(QChar::ParagraphSeparator));
+}
+
+void TestMainWindow::sizeFieldAndRunTimeBoxExcludeEachOther()
+{
+    QLineEdit* size = Edit(1);
+    QCheckBox* runTime = Box(14);
+    QTest::keyClicks(size, QStringLiteral("25"));
+    QTest::mouseClick(runTime, Qt::LeftButton);
+    QVERIFY(runTime->isChecked());
+    QCOMPARE(size->text(), QString());
+
+    QTest::keyClicks(size, QStringLiteral("3"));
+    QCOMPARE(size->text(), QStringLiteral("3"));
+    QVERIFY(!runTime->isChecked());
+
+    QTest::mouseClick(runTime, Qt::LeftButton);
+    QVERIFY(runTime->isChecked());
+    QTest::mouseClick(runTime, Qt::LeftButton);
+    QVERIFY(!runTime->isChecked());
+    QCOMPARE(size->text(), QString());
+
+    // Space on the focused box is a click too; backspace in the field a change.
+    QTest::keyClicks(size, QStringLiteral("4"));
+    runTime->setFocus();
+    QTest::keyClick(runTime, Qt::Key_Space);
+    QVERIFY(runTime->isChecked());
+    QCOMPARE(size->text(), QString());
+    size->setText(QStringLiteral("45"));
+    size->setFocus();
+    size->end(false);
+    QTest::keyClick(size, Qt::Key_Backspace);
+    QCOMPARE(size->text(), QStringLiteral("4"));
+    QVERIFY(!runTime->isChecked());
+}
+
+void TestMainWindow::programChangesSetOffNoReaction()
+{
+    QLineEdit* size = Edit(1);
+    QCheckBox* runTime = Box(14);
+    QTest::mouseClick(runTime, Qt::LeftButton);
+    size->setText(QStringLiteral("8"));  // the program's change, not the user's
+    QVERIFY(runTime->isChecked());
+    runTime->setChecked(false);
+    QCOMPARE(size->text(), QStringLiteral("8"));
+}
+
+void TestMainWindow::radioGroupsAreIndependent()
+{
+    QTest::mouseClick(Radio(3), Qt::LeftButton);
+    QTest::mouseClick(Radio(5), Qt::LeftButton);
+    QTest::mouseClick(Radio(6), Qt::LeftButton);
+    QVERIFY(!Radio(5)->isChecked());
+    QVERIFY(Radio(6)->isChecked());
+    QVERIFY(Radio(3)->isChecked());
+    QVERIFY(!Radio(4)->isChecked());
+    QTest::mouseClick(Radio(6), Qt::LeftButton);  // a selected button stays selected
+    QVERIFY(Radio(6)->isChecked());
+    QCOMPARE(window->ReadGenerationOptions().ElementType, kodrel::etReal);
+    QCOMPARE(window->ReadGenerationOptions().FillMode, kodrel::fmManual);
+}
+
+void TestMainWindow::resetClearsEveryChoiceOnly()
+{
+    for (int i = 1; i <= 6; ++i)
+        QTest::keyClicks(Edit(i), QStringLiteral("1"));
+    for (QCheckBox* box : window->centralWidget()->findChildren<QCheckBox*>())
+        if (box != Box(14))
+            QTest::mouseClick(box, Qt::LeftButton);
+    QTest::mouseClick(Radio(5), Qt::LeftButton);
+    QTest::mouseClick(Radio(3), Qt::LeftButton);
+    QTest::mouseClick(Button(1), Qt::LeftButton);
+    QVERIFY(!Memo()->toPlainText().isEmpty());
+    auto* trackBar = Find<QSlider>("TrackBar1");
+    trackBar->setValue(15);
+    const QPoint position = window->pos();
+
+    Menu("N2")->trigger();
+    for (int i = 1; i <= 6; ++i)
+        QVERIFY(Edit(i)->text().isEmpty());
+    for (QCheckBox* box : window->centralWidget()->findChildren<QCheckBox*>())
+        QVERIFY2(!box->isChecked(), qPrintable(box->objectName()));
+    for (QRadioButton* radio : window->centralWidget()->findChildren<QRadioButton*>())
+        QVERIFY2(!radio->isChecked(), qPrintable(radio->objectName()));
+    QVERIFY(Memo()->toPlainText().isEmpty());
+    QCOMPARE(trackBar->value(), 15);
+    QCOMPARE(Memo()->font().pointSize(), 15);
+    QCOMPARE(window->pos(), position);
+
+    // The groups are usable again, and nothing-selected is only the reset's.
+    QTest::mouseClick(Radio(6), Qt::LeftButton);
+    QVERIFY(Radio(6)->isChecked() && !Radio(5)->isChecked());
+}
+
+void TestMainWindow::readGenerationOptionsTakesTextsUnchanged()
+{
+    QTest::keyClicks(Edit(1), QStringLiteral("007"));
+    QGuiApplication::clipboard()->setText(QStringLiteral(" 1,5 ё"));
+    Edit(3)->paste();
+    QTest::mouseClick(Box(3), Qt::LeftButton);
+    QTest::mouseClick(Box(16), Qt::LeftButton);
+    QTest::mouseClick(Box(9), Qt::LeftButton);
+    Edit(5)->setText(QStringLiteral("x"));
+    const kodrel::TGenerationOptions o = window->ReadGenerationOptions();
+    QCOMPARE(QString::fromStdString(o.SizeText), QStringLiteral("007"));
+    QCOMPARE(QString::fromStdString(o.SumAboveText), QStringLiteral(" 1,5 ё"));
+    QCOMPARE(QString::fromStdString(o.ProductAboveText), QStringLiteral("x"));  // read though unchecked
+    QVERIFY(o.SumAbove && o.SortQuick && o.Mean);
+    QVERIFY(!o.SumAll && !o.ProductAbove);
+}
+
+void TestMainWindow::generationEqualsTheGenerator()
+{
+    ChooseComplete();
+    Memo()->setPlainText(QStringLiteral("old"));
+    QTest::mouseClick(Button(1), Qt::LeftButton);
+    const QString expected = Expected();
+    QVERIFY(expected.startsWith(QStringLiteral("uses crt;\r\n")));
+    QCOMPARE(CodeViewText(Memo()), expected);
+    // The caret after "uses crt;", the view at its top.
+    QCOMPARE(Memo()->textCursor().blockNumber(), 0);
+    QCOMPARE(Memo()->textCursor().position(), 9);
+    QCOMPARE(Memo()->verticalScrollBar()->value(), 0);
+    // Generating again gives the program once.
+    QTest::mouseClick(Button(1), Qt::LeftButton);
+    QCOMPARE(CodeViewText(Memo()), expected);
+}
+
+void TestMainWindow::refusalShowsTheBoxThenEmptiesTheView()
+{
+    ChooseComplete();
+    QTest::mouseClick(Button(1), Qt::LeftButton);
+    const QString program = Memo()->toPlainText();
+    QTest::mouseClick(Radio(4), Qt::LeftButton);
+    Menu("N2")->trigger();  // nothing chosen any more
+    Memo()->setPlainText(program);
+
+    TBoxSeen seen;
+    AnswerMessageBox(seen, Memo());
+    QTest::mouseClick(Button(1), Qt::LeftButton);
+    QVERIFY(AllModalsAnswered());
+    QCOMPARE(seen.Caption, QStringLiteral("Внимание!"));
+    QCOMPARE(seen.Text, QStringLiteral("Заполнены не все данные!"));
+    QCOMPARE(seen.Icon, QMessageBox::Information);
+    QCOMPARE(seen.Buttons, 1);
+    QCOMPARE(seen.ViewWhileShown, program);
+    QCOMPARE(Memo()->toPlainText(), QString());
+
+    // Each missing piece alone is refused.
+    for (int missing = 0; missing < 3; ++missing) {
+        Menu("N2")->trigger();
+        if (missing != 0)
+            QTest::keyClicks(Edit(1), QStringLiteral("3"));
+        if (missing != 1)
+            QTest::mouseClick(Radio(6), Qt::LeftButton);
+        if (missing != 2)
+            QTest::mouseClick(Radio(3), Qt::LeftButton);
+        TBoxSeen again;
+        AnswerMessageBox(again);
+        QTest::mouseClick(Button(1), Qt::LeftButton);
+        QVERIFY(AllModalsAnswered());
+        QCOMPARE(again.Text, QStringLiteral("Заполнены не все данные!"));
+    }
+    // The run-time size box stands in for the size.
+    Menu("N2")->trigger();
+    QTest::mouseClick(Box(14), Qt::LeftButton);
+    QTest::mouseClick(Radio(6), Qt::LeftButton);
+    QTest::mouseClick(Radio(3), Qt::LeftButton);
+    QTest::mouseClick(Button(1), Qt::LeftButton);
+    QVERIFY(Memo()->toPlainText().contains(QStringLiteral("readln(n);")));
+}
+
+void TestMainWindow::menuCommandsClickTheirButtons()
+{
+    ChooseComplete();
+    struct TCase {
+        const char* Action;
+        int Button;
+    };
+    for (const TCase& c : {TCase{"N6", 1}, TCase{"N10", 2}, TCase{"N7", 3}, TCase{"N4", 4}}) {
+        QSignalSpy clicked(Button(c.Button), &QPushButton::clicked);
+        TSaveAnswer cancel;
+        if (c.Button == 4)
+            AnswerSaveDialog(cancel);
+        Menu(c.Action)->trigger();
+        QVERIFY(AllModalsAnswered());
+        QCOMPARE(clicked.count(), 1);
+    }
+    Menu("N6")->trigger();
+    QCOMPARE(CodeViewText(Memo()), Expected());
+    Menu("N10")->trigger();
+    QCOMPARE(Memo()->toPlainText(), QString());
+}
+
+void TestMainWindow::clearKeepsTheChoices()
+{
+    ChooseComplete();
+    QTest::mouseClick(Button(1), Qt::LeftButton);
+    const QString before = CodeViewText(Memo());
+    QTest::mouseClick(Button(2), Qt::LeftButton);
+    QCOMPARE(Memo()->toPlainText(), QString());
+    QCOMPARE(Edit(1)->text(), QStringLiteral("5"));
+    QVERIFY(Radio(5)->isChecked() && Box(11)->isChecked());
+    QTest::mouseClick(Button(1), Qt::LeftButton);
+    QCOMPARE(CodeViewText(Memo()), before);
+}
+
+void TestMainWindow::codeViewEditing()
+{
+    QPlainTextEdit* memo = Memo();
+    QCOMPARE(memo->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+    QCOMPARE(memo->wordWrapMode(), QTextOption::WordWrap);
+    QCOMPARE(memo->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    QCOMPARE(memo->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    QVERIFY(!memo->isReadOnly());
+    memo->setFocus();
+    QTest::keyClicks(memo, QStringLiteral("ab"));
+    QTest::keyClick(memo, Qt::Key_Return);
+    QTest::keyClicks(memo, QStringLiteral("c"));
+    QCOMPARE(CodeViewText(memo), QStringLiteral("ab\r\nc"));
+    QTest::keyClick(memo, Qt::Key_Tab);
+    QCOMPARE(CodeViewText(memo), QStringLiteral("ab\r\nc"));
+    QVERIFY(!memo->hasFocus());
+    // A long text is kept whole; wrapping changes nothing in it.
+    const QString longLine(20000, QLatin1Char('x'));
+    memo->setPlainText(longLine);
+    QCOMPARE(CodeViewText(memo), longLine);
+}
+
+void TestMainWindow::copyRegeneratesAndCopiesTheWholeText()
+{
+    ChooseComplete();
+    QTest::mouseClick(Button(1), Qt::LeftButton);
+    Memo()->setFocus();
+    QTest::keyClicks(Memo(), QStringLiteral("hand edit"));
+    QTest::mouseClick(Button(3), Qt::LeftButton);
+    const QString expected = Expected();
+    QCOMPARE(CodeViewText(Memo()), expected);
+    QCOMPARE(QGuiApplication::clipboard()->text(), expected);
+    QVERIFY(QGuiApplication::clipboard()->text().endsWith(QStringLiteral("end.\r\n")));
+}
+
+void TestMainWindow::copyAfterRefusalCopiesEmptyText()
+{
+    QGuiApplication::clipboard()->setText(QStringLiteral("held before"));
+    QTest::keyClicks(Edit(1), QStringLiteral("5"));
+    QTest::mouseClick(Radio(4), Qt::LeftButton);  // no element type
+    Memo()->setPlainText(QStringLiteral("old"));
+    TBoxSeen seen;
+    AnswerMessageBox(seen);
+    Menu("N7")->trigger();
+    QVERIFY(AllModalsAnswered());
+    QCOMPARE(seen.Text, QStringLiteral("Заполнены не все данные!"));
+    QCOMPARE(Memo()->toPlainText(), QString());
+    QCOMPARE(QGuiApplication::clipboard()->text(), QString());
+}
+
+void TestMainWindow::saveAddsTheChosenTypesExtension_data()
+{
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("saved");
+    const QString pas = QStringLiteral("Исходный код (*.pas)");
+    const QString txt = QStringLiteral("Текстовый файл (*.txt)");
+    QTest::newRow("pas, no extension") << pas << "prog" << "prog.pas";
+    QTest::newRow("txt, no extension") << txt << "prog" << "prog.txt";
+    QTest::newRow("pas, own extension") << pas << "prog.txt" << "prog.txt";
+    QTest::newRow("txt, own extension") << txt << "notes.dat" << "notes.dat";
+}
+
+void TestMainWindow::saveAddsTheChosenTypesExtension()
+{
+    QFETCH(QString, filter);
+    QFETCH(QString, typed);
+    QFETCH(QString, saved);
+    ChooseComplete();
+    QTest::mouseClick(Button(1), Qt::LeftButton);
+    TSaveAnswer answer;
+    answer.Filter = filter;
+    answer.Name = folder->filePath(typed);
+    Save(answer);
+    QVERIFY(AllModalsAnswered());
+    QCOMPARE(answer.OfferedFilter, QStringLiteral("Исходный код (*.pas)"));
+    QCOMPARE(ReadBytes(folder->filePath(saved)), CodeViewText(Memo()).toLatin1());
+    QFile::remove(folder->filePath(saved));
+}
+
+void TestMainWindow::saveWritesTheViewAsItStands()
+{
+    ChooseComplete();
+    QTest::mouseClick(Button(1), Qt::LeftButton);
+    Memo()->moveCursor(QTextCursor::End);
+    TypeText(Memo(), QStringLiteral("{правка}\u00a0"));
+    TSaveAnswer answer;
+    answer.Name = folder->filePath(QStringLiteral("edited.pas"));
+    Save(answer);
+    QVERIFY(AllModalsAnswered());
+    const QByteArray bytes = ReadBytes(answer.Name);
+    const std::string program = Expected().toStdString();
+    QCOMPARE(bytes, QByteArray::fromStdString(program) + "{\xEF\xF0\xE0\xE2\xEA\xE0}\xA0");
+    // Every line of the generated part is followed by CR LF: the length is the
+    // lines' lengths plus two bytes a line.
+    const auto lines = QString::fromStdString(program).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    qsizetype total = 0;
+    for (const QString& line : lines)
+        total += line.size() + 2;
+    QCOMPARE(qsizetype(program.size()), total);
+    QVERIFY(!bytes.startsWith("\xEF\xBB\xBF"));
+}
+
+void TestMainWindow::saveReplacesAnExistingFile()
+{
+    const QString path = folder->filePath(QStringLiteral("existing.pas"));
+    WriteBytes(path, QByteArray(10000, 'z'));
+    ChooseComplete();
+    QTest::mouseClick(Button(1), Qt::LeftButton);
+    TSaveAnswer answer;
+    answer.Name = path;
+    Save(answer);
+    QVERIFY(AllModalsAnswered());  // no question before replacing
+    QCOMPARE(ReadBytes(path), CodeViewText(Memo()).toLatin1());
+}
+
+void TestMainWindow::saveDialogRemembersNameFolderAndType()
+{
+    QTemporaryDir other;
+    TSaveAnswer first;
+    first.Filter = QStringLiteral("Текстовый файл (*.txt)");
+    first.Name = other.filePath(QStringLiteral("first"));
+    Save(first);
+    QVERIFY(AllModalsAnswered());
+    QVERIFY(QFile::exists(other.filePath(QStringLiteral("first.txt"))));
+
+    TSaveAnswer second;  // cancelled: only what it offers counts
+    Save(second);
+    QVERIFY(AllModalsAnswered());
+    QCOMPARE(second.OfferedFilter, QStringLiteral("Текстовый файл (*.txt)"));
+    QCOMPARE(second.OfferedName, QStringLiteral("first.txt"));
+    QCOMPARE(QDir(second.OfferedFolder).canonicalPath(), QDir(other.path()).canonicalPath());
+
+    // The reset leaves the dialog's memory as it is.
+    Menu("N2")->trigger();
+    TSaveAnswer third;
+    Save(third);
+    QVERIFY(AllModalsAnswered());
+    QCOMPARE(third.OfferedName, QStringLiteral("first.txt"));
+}
+
+void TestMainWindow::saveCancelledWritesNothing()
+{
+    ChooseComplete();
+    QTest::mouseClick(Button(1), Qt::LeftButton);
+    TSaveAnswer cancel;
+    Save(cancel);
+    QVERIFY(AllModalsAnswered());
+    QCOMPARE(QDir(folder->path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
+}
+
+void TestMainWindow::saveEmptyViewGivesAnEmptyFile()
+{
+    TSaveAnswer answer;
+    answer.Name = folder->filePath(QStringLiteral("empty.pas"));
+    Save(answer);
+    QVERIFY(AllModalsAnswered());
+    QVERIFY(QFile::exists(answer.Name));
+    QCOMPARE(QFileInfo(answer.Name).size(), 0);
+}
+
+void TestMainWindow::saveCreateFailureShowsTheErrorBox()
+{
+    ChooseComplete();
+    QTest::mouseClick(Button(1), Qt::LeftButton);
+    const QString before = Memo()->toPlainText();
+    const QString path = folder->filePath(QStringLiteral("missing/prog.pas"));
+    TSaveAnswer answer;
+    answer.Name = path;
+    TBoxSeen error;
+    AnswerSaveDialog(answer);
+    AnswerMessageBox(error);
+    QTest::mouseClick(Button(4), Qt::LeftButton);
+    QVERIFY(AllModalsAnswered());
+    QCOMPARE(error.Caption, QStringLiteral("Kodrel"));
+    QCOMPARE(error.Icon, QMessageBox::Critical);
+    QCOMPARE(error.Buttons, 1);
+    QVERIFY2(error.Text.startsWith(QStringLiteral("Cannot create file \"%1\". ").arg(QDir::toNativeSeparators(path))),
+             qPrintable(error.Text));
+    QVERIFY(error.Text.endsWith(QLatin1Char('.')) && !error.Text.endsWith(QStringLiteral("..")));
+    QVERIFY(error.Text.size() > QStringLiteral("Cannot create file \"%1\". .").arg(path).size());
+    QCOMPARE(Memo()->toPlainText(), before);
+    QVERIFY(!QFileInfo::exists(folder->filePath(QStringLiteral("missing"))));
+    // The window carries on.
+    QTest::mouseClick(Button(1), Qt::LeftButton);
+    QCOMPARE(Memo()->toPlainText(), before);
+}
+
+void TestMainWindow::saveWriteFailureKeepsTheOldFile()
+{
+    const QString path = folder->filePath(QStringLiteral("old.pas"));
+    WriteBytes(path, "old program\r\n");
+    ChooseComplete();
+    QTest::mouseClick(Button(1), Qt::LeftButton);
+    TSaveAnswer answer;
+    answer.Name = path;
+    TBoxSeen error;
+    AnswerSaveDialog(answer);
+    AnswerMessageBox(error);
+
+    // A real write limit: files of this process may not grow past 100 bytes.
+    rlimit saved{};
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    auto* previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limited = saved;
+    limited.rlim_cur = 100;
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    QTest::mouseClick(Button(4), Qt::LeftButton);
+    QVERIFY(AllModalsAnswered());
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+
+    QCOMPARE(error.Text, QStringLiteral("Stream write error."));
+    QCOMPARE(error.Caption, QStringLiteral("Kodrel"));
+    QCOMPARE(ReadBytes(path), QByteArray("old program\r\n"));
+    QCOMPARE(QDir(folder->path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden),
+             QStringList{"old.pas"});
+}
+
+void TestMainWindow::saveRefusesACharacterOutsideTheCodePage()
+{
+    const QString path = folder->filePath(QStringLiteral("kept.pas"));
+    WriteBytes(path, "kept");
+    Memo()->setPlainText(QStringLiteral("first\nsecond \u263a line\nthird"));
+    TSaveAnswer answer;
+    answer.Name = path;
+    TBoxSeen error;
+    AnswerSaveDialog(answer);
+    AnswerMessageBox(error);
+    QTest::mouseClick(Button(4), Qt::LeftButton);
+    QVERIFY(AllModalsAnswered());
+    QVERIFY2(error.Text.contains(QStringLiteral("\u263a")) && error.Text.contains(QStringLiteral("U+263A")) &&
+                 error.Text.contains(QStringLiteral(" 2 ")),
+             qPrintable(error.Text));
+    QCOMPARE(error.Icon, QMessageBox::Critical);
+    QCOMPARE(ReadBytes(path), QByteArray("kept"));
+}
+
+void TestMainWindow::trackBarSetsTheFontSize()
+{
+    auto* trackBar = Find<QSlider>("TrackBar1");
+    QCOMPARE(trackBar->minimum(), 8);
+    QCOMPARE(trackBar->maximum(), 20);
+    QCOMPARE(trackBar->value(), 8);
+    QCOMPARE(trackBar->singleStep(), 1);
+    QCOMPARE(trackBar->pageStep(), 2);
+    QCOMPARE(Memo()->font().pointSize(), 8);
+    const QString family = Memo()->font().family();
+    trackBar->setFocus();
+    QTest::keyClick(trackBar, Qt::Key_Right);
+    QCOMPARE(Memo()->font().pointSize(), 9);
+    QTest::keyClick(trackBar, Qt::Key_PageUp);
+    QCOMPARE(trackBar->value(), 11);
+    QCOMPARE(Memo()->font().pointSize(), 11);
+    QTest::keyClick(trackBar, Qt::Key_End);
+    QCOMPARE(Memo()->font().pointSize(), 20);
+    QTest::keyClick(trackBar, Qt::Key_Right);
+    QCOMPARE(trackBar->value(), 20);
+    QTest::keyClick(trackBar, Qt::Key_Home);
+    QTest::keyClick(trackBar, Qt::Key_Left);
+    QCOMPARE(trackBar->value(), 8);
+    QCOMPARE(Memo()->font().pointSize(), 8);
+    QCOMPARE(Memo()->font().family(), family);
+    QCOMPARE(Edit(1)->font().pointSize(), window->font().pointSize());  // only the view changes
+}
+
+void TestMainWindow::errorBoxAddsAFullStop()
+{
+    for (const auto& [message, shown] : {std::pair{"Stream write error", "Stream write error."},
+                                         std::pair{"Already ends.", "Already ends."}}) {
+        TBoxSeen seen;
+        AnswerMessageBox(seen);
+        ShowApplicationError(window, QString::fromLatin1(message));
+        QVERIFY(AllModalsAnswered());
+        QCOMPARE(seen.Text, QString::fromLatin1(shown));
+        QCOMPARE(seen.Caption, QStringLiteral("Kodrel"));
+    }
+}
+
+void TestMainWindow::exitEndsTheEventLoopWithStatus0()
+{
+    ChooseComplete();
+    QTest::mouseClick(Button(1), Qt::LeftButton);  // an unsaved program asks nothing
+    QTimer::singleShot(0, window, [this] { Menu("N9")->trigger(); });
+    QCOMPARE(QApplication::exec(), 0);
+    QVERIFY(!window->isVisible());
+}
+
+int main(int argc, char** argv)
+{
+    TestMainWindow test;
+    return RunGuiTests(argc, argv, &test);
+}
+
+#include "MainWindowTest.moc"
