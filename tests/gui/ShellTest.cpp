@@ -1,0 +1,290 @@
+// Start-up, the help window and the about window.
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+
+#include "BuildSettings.h"
+#include "GuiTestSupport.h"
+#include "Startup.h"
+#include "Unit1.h"
+#include "Unit2.h"
+#include "Unit3.h"
+
+using namespace kodrel::test;
+
+class TestShell : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void createsTheWindowsInOrder();
+    void iconHasSixSizesOnEveryWindow();
+    void helpWindowHoldsTheText();
+    void helpWindowClosesByItsTitleBarOnly();
+    void windowsReappearWhereTheyWereMoved();
+    void aboutWindowShowsNameVersionAndLink();
+    void aboutLinkOpensTheConfiguredAddress();
+    void aboutWindowCloses_data();
+    void aboutWindowCloses();
+    void escapeLeavesTheAboutWindowOpen();
+
+private:
+    // Shows a secondary window from its menu command and runs `inside` while
+    // it is up; `inside` decides whether and how it closes.
+    void WhileShown(const char* command, QDialog* window, const std::function<void()>& inside);
+    template <typename T>
+    static T* Find(QWidget* window, const char* name)
+    {
+        T* child = window->findChild<T*>(QString::fromLatin1(name));
+        if (!child)
+            qFatal("no control %s", name);
+        return child;
+    }
+};
+
+void TestShell::init()
+{
+    CreateForms();
+    Form1->show();
+    QVERIFY(QTest::qWaitForWindowExposed(Form1));
+}
+
+void TestShell::cleanup()
+{
+    QVERIFY(AllModalsAnswered());
+    DestroyForms();
+}
+
+void TestShell::WhileShown(const char* command, QDialog* window, const std::function<void()>& inside)
+{
+    AnswerNextModal([window, inside](QWidget* modal) {
+        if (modal != window) {
+            modal->close();
+            return;
+        }
+        inside();
+    });
+    Find<QAction>(Form1, command)->trigger();  // returns once the window is closed
+    QVERIFY(AllModalsAnswered());
+    QVERIFY(!window->isVisible());
+}
+
+void TestShell::createsTheWindowsInOrder()
+{
+    DestroyForms();
+    QCOMPARE(QApplication::topLevelWidgets().count(), 0);
+    QApplication::setApplicationName(QStringLiteral("before"));
+    CreateForms();
+    QVERIFY(Form1 && Form2 && Form3);
+    // The main window has no owner; the secondary ones belong to it, hidden,
+    // and were created after it, the help window before the about window.
+    QCOMPARE(Form1->parentWidget(), nullptr);
+    QCOMPARE(Form2->parentWidget(), Form1);
+    QCOMPARE(Form3->parentWidget(), Form1);
+    const QObjectList children = Form1->children();
+    QVERIFY(children.indexOf(Form2) < children.indexOf(Form3));
+    QVERIFY(!Form1->isVisible() && !Form2->isVisible() && !Form3->isVisible());
+    // The main window's creation set the application's title.
+    QCOMPARE(QApplication::applicationName(), QStringLiteral("Kodrel"));
+    QVERIFY(Form2->isModal() || Form2->windowModality() == Qt::NonModal);
+}
+
+void TestShell::iconHasSixSizesOnEveryWindow()
+{
+    const QList<QSize> expected = {{128, 128}, {96, 96}, {72, 72}, {64, 64}, {48, 48}, {32, 32}};
+    for (QWidget* window : std::initializer_list<QWidget*>{Form1, Form2, Form3}) {
+        const QIcon icon = window->windowIcon();
+        for (const QSize& size : expected) {
+            QVERIFY2(icon.availableSizes().contains(size), qPrintable(window->objectName()));
+            const QImage image = icon.pixmap(size).toImage();
+            QCOMPARE(image.size(), size);
+            QVERIFY(image.hasAlphaChannel());
+            QCOMPARE(image.depth(), 32);
+        }
+    }
+}
+
+void TestShell::helpWindowHoldsTheText()
+{
+    QCOMPARE(Form2->windowTitle(), QStringLiteral("Справка"));
+    auto* label = Find<QLabel>(Form2, "Label1");
+    QCOMPARE(label->text(),
+             QStringLiteral("Программа Kodrel предназначена для автоматического создания исходных кодов программ на "
+                            "языке Pascal, направленных на работу с массивами. Для начала работы выберите размерность "
+                            "массива, тип его данных и способ заполнения в пунктах \"Размерность\", \"Тип данных\", "
+                            "\"Ввод данных\" соответственно. Затем отметьте одно или несколько условий задачи, которую "
+                            "необходимо выполнить (однако более одного вида сортировки в одной программе использовать "
+                            "не рекомендуется) в пункте \"Необходимо найти\". Нажмите кнопку \"Вывести код программы\" "
+                            "и получите исходный код программы, который можете скопировать или сохранить в файл."));
+    QVERIFY(label->wordWrap());
+    const qreal scale = Form2->width() / 352.0;
+    QVERIFY(scale >= 1.0);
+    QCOMPARE(label->pos(), QPoint(qRound(8 * scale), qRound(8 * scale)));
+    QVERIFY(qAbs(label->width() - 337 * scale) <= 1);
+    QVERIFY(qAbs(Form2->height() - 168 * scale) <= 1);
+    // The whole text is inside the window.
+    QVERIFY(label->height() >= label->heightForWidth(label->width()));
+    QVERIFY(label->geometry().bottom() < Form2->height());
+    QCOMPARE(Form2->minimumSize(), Form2->maximumSize());
+    QCOMPARE(Form2->font().pointSize(), 8);
+    QVERIFY(!(Form2->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+    for (QWidget* child : Form2->findChildren<QWidget*>())
+        QCOMPARE(child->focusPolicy(), Qt::NoFocus);
+}
+
+void TestShell::helpWindowClosesByItsTitleBarOnly()
+{
+    for (int showing = 0; showing < 2; ++showing) {
+        QString text;
+        WhileShown("N12", Form2, [&text] {
+            text = Find<QLabel>(Form2, "Label1")->text();
+            for (Qt::Key key : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Space, Qt::Key_Enter})
+                QTest::keyClick(Form2, key);
+            if (Form2->isVisible())
+                Form2->close();  // the title bar's close button
+            else
+                text = QStringLiteral("closed by a key");
+        });
+        QVERIFY(text.startsWith(QStringLiteral("Программа Kodrel")));
+    }
+}
+
+void TestShell::windowsReappearWhereTheyWereMoved()
+{
+    for (auto [command, window] : {std::pair<const char*, QDialog*>{"N12", Form2}, {"N13", Form3}}) {
+        QPoint first;
+        WhileShown(command, window, [&first, w = window] {
+            first = w->pos();
+            w->move(first + QPoint(40, 30));
+            QTest::qWait(50);
+            w->close();
+        });
+        // Centred on the desktop the first time.
+        const QRect desktop = window->screen()->availableGeometry();
+        const QPoint middle = first + QPoint(window->frameGeometry().width() / 2, window->frameGeometry().height() / 2);
+        QVERIFY2((middle - desktop.center()).manhattanLength() <= 40,
+                 qPrintable(QStringLiteral("%1,%2").arg(middle.x()).arg(middle.y())));
+        QPoint second;
+        WhileShown(command, window, [&second, w = window] {
+            second = w->pos();
+            w->close();
+        });
+        QCOMPARE(second, first + QPoint(40, 30));
+    }
+}
+
+void TestShell::aboutWindowShowsNameVersionAndLink()
+{
+    QCOMPARE(Form3->windowTitle(), QStringLiteral("Kodrel"));
+    const qreal scale = Form3->width() / 213.0;
+    QVERIFY(scale >= 1.0);
+    QVERIFY(qAbs(Form3->height() - 201 * scale) <= 1);
+    QCOMPARE(Form3->minimumSize(), Form3->maximumSize());
+    QCOMPARE(Form3->font().pointSize(), 8);
+
+    auto* name = Find<QLabel>(Form3, "Label1");
+    QCOMPARE(name->text(), QStringLiteral("Kodrel"));
+    QVERIFY(name->font().bold());
+    QCOMPARE(Find<QLabel>(Form3, "Label2")->text(), QStringLiteral("Версия  1.0.0"));
+    auto* comment = Find<QLabel>(Form3, "Label5");
+    QCOMPARE(comment->text(), QStringLiteral("Ваши комментарии относительно работы программы, а так же советы, "
+                                             "благодарности, жалобы и прочую критику оставляйте на сайте:"));
+    QVERIFY(comment->wordWrap());
+    QVERIFY(qAbs(comment->width() - 193 * scale) <= 1);
+
+    auto* link = Find<QLabel>(Form3, "Label6");
+    QCOMPARE(link->text(), QStringLiteral(KODREL_WEB_ADDRESS));
+    QCOMPARE(link->palette().color(QPalette::WindowText), QColor(Qt::blue));
+    QVERIFY(!link->font().underline());
+    QCOMPARE(link->cursor().shape(), Qt::PointingHandCursor);
+    QVERIFY(link->sizeHint().width() <= link->width());
+    QVERIFY(comment->geometry().bottom() < link->y());
+
+    auto* image = Find<QLabel>(Form3, "Image1");
+    QCOMPARE(image->pos(), QPoint(qRound(16 * scale), qRound(24 * scale)));
+    QCOMPARE(image->pixmap().size(), QSize(32, 32));
+    QVERIFY(!image->hasScaledContents());
+    QCOMPARE(image->alignment(), Qt::AlignLeft | Qt::AlignTop);
+
+    auto* ok = Find<QPushButton>(Form3, "Button1");
+    QCOMPARE(ok->text(), QStringLiteral("Ok"));
+    QVERIFY(qAbs(ok->x() - 64 * scale) <= 1 && qAbs(ok->y() - 168 * scale) <= 1);
+    for (QWidget* child : Form3->findChildren<QWidget*>())
+        if (child != ok)
+            QVERIFY2(child->focusPolicy() == Qt::NoFocus, qPrintable(child->objectName()));
+    QVERIFY(ok->focusPolicy() & Qt::TabFocus);
+}
+
+void TestShell::aboutLinkOpensTheConfiguredAddress()
+{
+    QList<QUrl> opened;
+    const TForm3::TUrlOpener previous = TForm3::SetUrlOpener([&opened](const QUrl& url) { opened << url; });
+    bool stayedOpen = false;
+    WhileShown("N13", Form3, [&stayedOpen] {
+        auto* link = Find<QLabel>(Form3, "Label6");
+        QTest::mouseClick(link, Qt::LeftButton, Qt::NoModifier, QPoint(3, 3));
+        stayedOpen = Form3->isVisible();
+        Find<QPushButton>(Form3, "Button1")->click();
+    });
+    TForm3::SetUrlOpener(previous);
+    QCOMPARE(opened, QList<QUrl>{QUrl(QStringLiteral(KODREL_WEB_ADDRESS))});
+    QVERIFY(stayedOpen);
+}
+
+void TestShell::aboutWindowCloses_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("Ok clicked") << "click";
+    QTest::newRow("Enter") << "enter";
+    QTest::newRow("Return") << "return";
+    QTest::newRow("Space") << "space";
+}
+
+void TestShell::aboutWindowCloses()
+{
+    QFETCH(QString, how);
+    bool focused = false;
+    WhileShown("N13", Form3, [&how, &focused] {
+        auto* ok = Find<QPushButton>(Form3, "Button1");
+        QTRY_VERIFY_WITH_TIMEOUT(ok->hasFocus(), 2000);
+        focused = ok->hasFocus();
+        if (how == QLatin1String("click"))
+            QTest::mouseClick(ok, Qt::LeftButton);
+        else if (how == QLatin1String("enter"))
+            QTest::keyClick(Form3, Qt::Key_Enter);
+        else if (how == QLatin1String("return"))
+            QTest::keyClick(Form3, Qt::Key_Return);
+        else
+            QTest::keyClick(ok, Qt::Key_Space);
+        if (Form3->isVisible())
+            Form3->close();
+    });
+    QVERIFY(focused);
+    QCOMPARE(Form3->result(), int(QDialog::Accepted));
+}
+
+void TestShell::escapeLeavesTheAboutWindowOpen()
+{
+    bool stayedOpen = false;
+    WhileShown("N13", Form3, [&stayedOpen] {
+        QTest::keyClick(Form3, Qt::Key_Escape);
+        QTest::keyClick(Find<QPushButton>(Form3, "Button1"), Qt::Key_Escape);
+        stayedOpen = Form3->isVisible();
+        Form3->close();
+    });
+    QVERIFY(stayedOpen);
+}
+
+int main(int argc, char** argv)
+{
+    TestShell test;
+    return RunGuiTests(argc, argv, &test);
+}
+
+#include "ShellTest.moc"
