@@ -72,7 +72,6 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
     setupUi(this);
     ApplyDesignedFont();
     SetUpCodeView();
-    SetUpSaveDialog();
     for (QLineEdit* edit : {Edit1, Edit2, Edit3, Edit4, Edit5, Edit6}) {
         edit->setValidator(new TSingleLineValidator(edit));
         edit->installEventFilter(this);
@@ -114,8 +113,12 @@ void TForm1::SetUpCodeView()
     Memo1->setTabChangesFocus(true);
 }
 
+// The dialog is made on the first save, not at start-up, where it would cost
+// more than the rest of the window; from then on it keeps its state.
 void TForm1::SetUpSaveDialog()
 {
+    if (SaveDialog1)
+        return;
     SaveDialog1 = new QFileDialog(this);
     SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));
     SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
@@ -252,6 +255,7 @@ void TForm1::Button3Click()
 
 void TForm1::Button4Click()
 {
+    SetUpSaveDialog();
     SaveDialog1->setDefaultSuffix(SaveDialog1->selectedNameFilter() == kTxtFilter ? QStringLiteral("txt")
                                                                                   : QStringLiteral("pas"));
     if (SaveDialog1->exec() != QDialog::Accepted)
