@@ -44,6 +44,15 @@ inline std::vector<std::string> Generate(const TGenerationOptions& options)
     return view.Lines;
 }
 
+// The view's text after one generation: every line followed by CR LF.
+inline std::string GenerateText(const TGenerationOptions& options)
+{
+    TTextView view;
+    TRecordingView owner;
+    GenerateProgramText(options, view, owner);
+    return std::string(view.Text());
+}
+
 // The lines that one emitting operation appends.
 template <typename Emit>
 std::vector<std::string> Emitted(Emit emit, const TGenerationOptions& options)

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "Generator.h"
+#include "GeneratorFixtures.h"
 #include "Process.h"
 #include "Windows1251.h"
 
@@ -30,17 +30,6 @@ Args With(Args extra)
     return args;
 }
 
-// The text the generator writes into a view for the same choices.
-std::string ViewText(const TGenerationOptions& options)
-{
-    class TNoMessage : public IMessageOwner {
-        void ShowMessage(const std::string&, const std::string&) override { ADD_FAILURE(); }
-    } owner;
-    TTextView view;
-    GenerateProgramText(options, view, owner);
-    return std::string(view.Text());
-}
-
 TEST(KodrelGen, WritesTheViewTextWithCrLfAfterEveryLine)
 {
     const TProcessResult result =
@@ -50,19 +39,8 @@ TEST(KodrelGen, WritesTheViewTextWithCrLfAfterEveryLine)
     ASSERT_EQ(result.ExitStatus, 0) << result.Err;
     EXPECT_EQ(result.Err, "");
 
-    TGenerationOptions o;
-    o.SizeInProgram = true;
-    o.ElementType = etInteger;
-    o.FillMode = fmManual;
-    o.FindMax = o.FindMin = o.SumAll = o.SumAbove = o.SumBelow = true;
-    o.ProductAll = o.ProductAbove = o.ProductBelow = o.Mean = o.SearchValue = true;
-    o.SortBubble = o.SortBinaryInsertion = o.SortSelection = o.SortQuick = true;
-    o.SumAboveText = "5";
-    o.SumBelowText = "6";
-    o.ProductAboveText = "7";
-    o.ProductBelowText = "8";
-    o.SearchText = "9";
-    EXPECT_EQ(result.Out, ViewText(o));
+    // The same choices as the options above.
+    EXPECT_EQ(result.Out, GenerateText(EveryTask(etInteger, true)));
 
     std::size_t lines = 0;
     for (std::size_t i = 0; i < result.Out.size(); ++i) {

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <sstream>
 
-#include "Generator.h"
+#include "GeneratorFixtures.h"
 #include "Process.h"
 #include "Windows1251.h"
 
@@ -173,19 +173,14 @@ TEST_P(PascalPeer, ComputesWhatTheTasksAsk)
     const TPeerCase& c = GetParam();
     const TGenerationOptions& o = c.Options;
 
-    TTextView view;
-    class TNoMessage : public IMessageOwner {
-        void ShowMessage(const std::string&, const std::string&) override { ADD_FAILURE(); }
-    } owner;
-    GenerateProgramText(o, view, owner);
-
+    const std::string program = GenerateText(o);
     TTempDir dir;
-    const TEncodeResult source = EncodeWindows1251(view.Text());
+    const TEncodeResult source = EncodeWindows1251(program);
     ASSERT_TRUE(source.Ok);
     WriteFile(dir / "prog.pas", source.Bytes);
     const TProcessResult compiled =
         RunProcess({fpc, "-v0", "-FE" + dir.Path().string(), (dir / "prog.pas").string()});
-    ASSERT_EQ(compiled.ExitStatus, 0) << compiled.Out << compiled.Err << view.Text();
+    ASSERT_EQ(compiled.ExitStatus, 0) << compiled.Out << compiled.Err << program;
 
     std::string input;
     if (o.SizeInProgram)
