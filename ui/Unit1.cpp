@@ -31,6 +31,12 @@ constexpr qreal kDesignedPointSize = 7.5;
 const QString kPasFilter = QStringLiteral("Исходный код (*.pas)");
 const QString kTxtFilter = QStringLiteral("Текстовый файл (*.txt)");
 
+// The extension that a name typed without one receives for a file type.
+QString DefaultSuffix(const QString& filter)
+{
+    return filter == kTxtFilter ? QStringLiteral("txt") : QStringLiteral("pas");
+}
+
 // The typed-character filter of the six number fields: backspace and the
 // digits pass, every other character is discarded.
 void FilterDigit(QChar& Key)
@@ -127,9 +133,8 @@ void TForm1::SetUpSaveDialog()
     SaveDialog1->setNameFilters({kPasFilter, kTxtFilter});
     SaveDialog1->selectNameFilter(kPasFilter);
     // A name typed without an extension takes the one of the chosen type.
-    connect(SaveDialog1, &QFileDialog::filterSelected, SaveDialog1, [this](const QString& filter) {
-        SaveDialog1->setDefaultSuffix(filter == kTxtFilter ? QStringLiteral("txt") : QStringLiteral("pas"));
-    });
+    connect(SaveDialog1, &QFileDialog::filterSelected, SaveDialog1,
+            [this](const QString& filter) { SaveDialog1->setDefaultSuffix(DefaultSuffix(filter)); });
 }
 
 void TForm1::ConnectReactions()
@@ -256,8 +261,7 @@ void TForm1::Button3Click()
 void TForm1::Button4Click()
 {
     SetUpSaveDialog();
-    SaveDialog1->setDefaultSuffix(SaveDialog1->selectedNameFilter() == kTxtFilter ? QStringLiteral("txt")
-                                                                                  : QStringLiteral("pas"));
+    SaveDialog1->setDefaultSuffix(DefaultSuffix(SaveDialog1->selectedNameFilter()));
     if (SaveDialog1->exec() != QDialog::Accepted)
         return;
     const QString path = SaveDialog1->selectedFiles().value(0);
