@@ -72,6 +72,17 @@ inline TGenerationOptions Complete(TElementType type = etInteger, TFillMode fill
     return o;
 }
 
+// The thresholds and the searched value that the fixtures use: 5 to 9.
+inline TGenerationOptions WithTexts(TGenerationOptions o)
+{
+    o.SumAboveText = "5";
+    o.SumBelowText = "6";
+    o.ProductAboveText = "7";
+    o.ProductBelowText = "8";
+    o.SearchText = "9";
+    return o;
+}
+
 inline TGenerationOptions EveryTask(TElementType type, bool sizeInProgram)
 {
     TGenerationOptions o = Complete(type, fmManual, sizeInProgram ? "" : "10");
@@ -79,12 +90,7 @@ inline TGenerationOptions EveryTask(TElementType type, bool sizeInProgram)
     o.FindMax = o.FindMin = o.SumAll = o.SumAbove = o.SumBelow = true;
     o.ProductAll = o.ProductAbove = o.ProductBelow = o.Mean = o.SearchValue = true;
     o.SortBubble = o.SortBinaryInsertion = o.SortSelection = o.SortQuick = true;
-    o.SumAboveText = "5";
-    o.SumBelowText = "6";
-    o.ProductAboveText = "7";
-    o.ProductBelowText = "8";
-    o.SearchText = "9";
-    return o;
+    return WithTexts(o);
 }
 
 }  // namespace kodrel::test

@@ -16,12 +16,7 @@ TGenerationOptions Only(bool TGenerationOptions::*flag, TElementType type = etIn
 {
     TGenerationOptions o = Complete(type, fmRandom, size);
     o.*flag = true;
-    o.SumAboveText = "5";
-    o.SumBelowText = "6";
-    o.ProductAboveText = "7";
-    o.ProductBelowText = "8";
-    o.SearchText = "9";
-    return o;
+    return WithTexts(o);
 }
 
 struct TBlockCase {

@@ -217,6 +217,7 @@ private:
     void ChooseComplete();
     QString Expected() const;
     void Save(TSaveAnswer& answer);
+    TBoxSeen SaveExpectingError(const QString& path);
 
     TForm1* window = nullptr;
     std::unique_ptr<QTemporaryDir> folder;  // a new one for every test
@@ -268,6 +269,21 @@ void TestMainWindow::Save(TSaveAnswer& answer)
     AnswerSaveDialog(answer);
     QTest::mouseClick(Button(4), Qt::LeftButton);
     QVERIFY(answer.Answered);
+}
+
+// Saves under the path, which is expected to fail, and gives what the error
+// box showed.
+TBoxSeen TestMainWindow::SaveExpectingError(const QString& path)
+{
+    TSaveAnswer answer;
+    answer.Name = path;
+    TBoxSeen error;
+    AnswerSaveDialog(answer);
+    AnswerMessageBox(error);
+    QTest::mouseClick(Button(4), Qt::LeftButton);
+    if (!AllModalsAnswered())
+        QTest::qFail("the save dialog or the error box did not come", __FILE__, __LINE__);
+    return error;
 }
 
 void TestMainWindow::startsAsDesigned()
@@ -974,13 +990,7 @@ void TestMainWindow::saveCreateFailureShowsTheErrorBox()
     QTest::mouseClick(Button(1), Qt::LeftButton);
     const QString before = Memo()->toPlainText();
     const QString path = folder->filePath(QStringLiteral("missing/prog.pas"));
-    TSaveAnswer answer;
-    answer.Name = path;
-    TBoxSeen error;
-    AnswerSaveDialog(answer);
-    AnswerMessageBox(error);
-    QTest::mouseClick(Button(4), Qt::LeftButton);
-    QVERIFY(AllModalsAnswered());
+    const TBoxSeen error = SaveExpectingError(path);
     QCOMPARE(error.Caption, QStringLiteral("Kodrel"));
     QCOMPARE(error.Icon, QMessageBox::Critical);
     QCOMPARE(error.Buttons, 1);
@@ -1001,11 +1011,6 @@ void TestMainWindow::saveWriteFailureKeepsTheOldFile()
     WriteBytes(path, "old program\r\n");
     ChooseComplete();
     QTest::mouseClick(Button(1), Qt::LeftButton);
-    TSaveAnswer answer;
-    answer.Name = path;
-    TBoxSeen error;
-    AnswerSaveDialog(answer);
-    AnswerMessageBox(error);
 
     // A real write limit: files of this process may not grow past 100 bytes.
     rlimit saved{};
@@ -1014,8 +1019,7 @@ void TestMainWindow::saveWriteFailureKeepsTheOldFile()
     rlimit limited = saved;
     limited.rlim_cur = 100;
     QCOMPARE(setrlimit(RLIMIT_FSIZE, &limited), 0);
-    QTest::mouseClick(Button(4), Qt::LeftButton);
-    QVERIFY(AllModalsAnswered());
+    const TBoxSeen error = SaveExpectingError(path);
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, previous);
 
@@ -1031,13 +1035,7 @@ void TestMainWindow::saveRefusesACharacterOutsideTheCodePage()
     const QString path = folder->filePath(QStringLiteral("kept.pas"));
     WriteBytes(path, "kept");
     Memo()->setPlainText(QStringLiteral("first\nsecond \u263a line\nthird"));
-    TSaveAnswer answer;
-    answer.Name = path;
-    TBoxSeen error;
-    AnswerSaveDialog(answer);
-    AnswerMessageBox(error);
-    QTest::mouseClick(Button(4), Qt::LeftButton);
-    QVERIFY(AllModalsAnswered());
+    const TBoxSeen error = SaveExpectingError(path);
     QVERIFY2(error.Text.contains(QStringLiteral("\u263a")) && error.Text.contains(QStringLiteral("U+263A")) &&
                  error.Text.contains(QStringLiteral(" 2 ")),
              qPrintable(error.Text));
