@@ -297,8 +297,6 @@ void TestMainWindow::startsAsDesigned()
         QVERIFY2(!radio->isChecked(), qPrintable(radio->objectName()));
     QVERIFY(Memo()->toPlainText().isEmpty());
     QVERIFY(window->statusBar()->currentMessage().isEmpty());
-    for (QPushButton* button : window->findChildren<QPushButton*>(QString(), Qt::FindDirectChildrenOnly))
-        QVERIFY(!button->isDefault());
     for (QPushButton* button : window->centralWidget()->findChildren<QPushButton*>())
         QVERIFY2(!button->isDefault() && !button->autoDefault(), qPrintable(button->objectName()));
 

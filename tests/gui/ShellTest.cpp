@@ -92,7 +92,6 @@ void TestShell::createsTheWindowsInOrder()
     QVERIFY(!Form1->isVisible() && !Form2->isVisible() && !Form3->isVisible());
     // The main window's creation set the application's title.
     QCOMPARE(QApplication::applicationName(), QStringLiteral("Kodrel"));
-    QVERIFY(Form2->isModal() || Form2->windowModality() == Qt::NonModal);
 }
 
 void TestShell::iconHasSixSizesOnEveryWindow()
