@@ -1,7 +1,5 @@
 #pragma once
 
-#include <cstddef>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,16 +34,12 @@ public:
     void ShowFirstLine() override;
 
     // Every line followed by CR LF, the last included.
-    std::string_view Text() const { return {text_.get(), size_}; }
+    const std::string& Text() const { return text_; }
     std::vector<std::string> Lines() const;
     bool FirstLineShown() const { return firstLineShown_; }
 
 private:
-    // A plain growing buffer: appending a line is one copy, with no call into
-    // the string library for each piece.
-    std::unique_ptr<char[]> text_;
-    std::size_t size_ = 0;
-    std::size_t capacity_ = 0;
+    std::string text_;
     bool firstLineShown_ = false;
 };
 

@@ -1,12 +1,10 @@
 #pragma once
 
-#include <cstring>
 #include <initializer_list>
 #include <string>
 #include <string_view>
 
 #include "CodeView.h"
-#include "ShortCopy.h"
 
 namespace kodrel {
 
@@ -20,27 +18,15 @@ public:
 
     void operator()(std::initializer_list<std::string_view> pieces)
     {
-        std::size_t length = 0;
+        line_.clear();
         for (std::string_view piece : pieces)
-            length += piece.size();
-        char* line = short_;
-        if (length > sizeof short_) {
-            long_.resize(length);
-            line = long_.data();
-        }
-        char* end = line;
-        for (std::string_view piece : pieces) {
-            CopyShort(end, piece.data(), piece.size());
-            end += piece.size();
-        }
-        view_.AppendLine({line, length});
+            line_ += piece;
+        view_.AppendLine(line_);
     }
 
 private:
     ICodeView& view_;
-    // Composed lines are short unless a user's text is long.
-    char short_[192];
-    std::string long_;
+    std::string line_;
 };
 
 }  // namespace kodrel

@@ -3,6 +3,7 @@
 
 #include "Generator.h"
 #include "LineWriter.h"
+#include "Tasks.h"
 
 namespace kodrel {
 
@@ -32,10 +33,10 @@ void EmitQuickSortProcedure(const TGenerationOptions& o, ICodeView& view)
     out("end;");
 }
 
-namespace {
-
-void EmitBubble(TLineWriter& out, const std::string& bound)
+void EmitBubbleSort(const TGenerationOptions& o, ICodeView& view)
 {
+    TLineWriter out(view);
+    const std::string bound = Bound(o);
     out("{sortirovka pyzirkom}");
     out("writeln;");
     out({"for i:=1 to ", bound, "-1 do"});
@@ -50,8 +51,10 @@ void EmitBubble(TLineWriter& out, const std::string& bound)
     out("writeln('massiv, otsortirovannii metodom pyzirka:');");
 }
 
-void EmitBinaryInsertion(TLineWriter& out, const std::string& bound)
+void EmitBinaryInsertionSort(const TGenerationOptions& o, ICodeView& view)
 {
+    TLineWriter out(view);
+    const std::string bound = Bound(o);
     out("{sortirovvka binarnimi vstavkami}");
     out("writeln;");
     out({"for i:=2 to ", bound, " do"});
@@ -68,8 +71,10 @@ void EmitBinaryInsertion(TLineWriter& out, const std::string& bound)
     out("writeln('massiv, otsortirovannii metodom binarnih vstavok:');");
 }
 
-void EmitSelection(TLineWriter& out, const std::string& bound)
+void EmitSelectionSort(const TGenerationOptions& o, ICodeView& view)
 {
+    TLineWriter out(view);
+    const std::string bound = Bound(o);
     out("{sortirovvka viborom}");
     out("writeln;");
     out({"for i:=1 to ", bound, "-1 do"});
@@ -88,36 +93,24 @@ void EmitSelection(TLineWriter& out, const std::string& bound)
     out("writeln('massiv, otsortirovannii metodom vibora:');");
 }
 
-void EmitQuickSortCall(TLineWriter& out, const std::string& bound)
+void EmitQuickSortCall(const TGenerationOptions& o, ICodeView& view)
 {
+    TLineWriter out(view);
     out("{vizov proceduri bistroi sortirovki}");
     out("writeln;");
-    out({"QuickSort(1, ", bound, ");"});
+    out({"QuickSort(1, ", Bound(o), ");"});
     out("writeln('massiv, otsortirovannii metodom bistroi sortirovki:');");
 }
 
-}  // namespace
-
-// Each block ends with the loop that prints the sorted array.
+// The blocks of the chosen sorts, in the order of the task table, each
+// followed by the loop that prints the sorted array.
 void EmitSortBlocks(const TGenerationOptions& o, ICodeView& view)
 {
-    TLineWriter out(view);
-    const std::string bound = Bound(o);
-    if (o.SortBubble) {
-        EmitBubble(out, bound);
-        EmitArrayPrintLoop(o, view);
-    }
-    if (o.SortBinaryInsertion) {
-        EmitBinaryInsertion(out, bound);
-        EmitArrayPrintLoop(o, view);
-    }
-    if (o.SortSelection) {
-        EmitSelection(out, bound);
-        EmitArrayPrintLoop(o, view);
-    }
-    if (o.SortQuick) {
-        EmitQuickSortCall(out, bound);
-        EmitArrayPrintLoop(o, view);
+    for (const TTask& task : kTasks) {
+        if (task.Kind == TTaskKind::Sort && o.*task.Flag) {
+            task.Emit(o, view);
+            EmitArrayPrintLoop(o, view);
+        }
     }
 }
 

@@ -1,11 +1,46 @@
 #pragma once
 
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "Generator.h"
+#include "Tasks.h"
 
-namespace kodrel::test {
+namespace kodrel {
+
+// The choices as kodrel-gen's arguments, which is also how a failing test
+// prints them.
+inline std::vector<std::string> Arguments(const TGenerationOptions& o)
+{
+    std::vector<std::string> args;
+    if (o.SizeInProgram)
+        args.push_back("--size-in-program");
+    else
+        args.insert(args.end(), {"--size", o.SizeText});
+    if (o.ElementType != etNone)
+        args.insert(args.end(), {"--type", o.ElementType == etInteger ? "integer" : "real"});
+    if (o.FillMode != fmNone)
+        args.insert(args.end(), {"--fill", o.FillMode == fmManual ? "manual" : "random"});
+    for (const TTask& task : kTasks) {
+        if (!(o.*task.Flag))
+            continue;
+        args.push_back(task.Option);
+        if (task.Text)
+            args.push_back(o.*task.Text);
+    }
+    return args;
+}
+
+inline void PrintTo(const TGenerationOptions& o, std::ostream* out)
+{
+    *out << "{";
+    for (const std::string& arg : Arguments(o))
+        *out << " " << (arg.empty() || arg.find(' ') != std::string::npos ? "'" + arg + "'" : arg);
+    *out << " }";
+}
+
+namespace test {
 
 // Records every effect on the view and the owner, in order, so tests can hold
 // the order of message, emptying, lines and ShowFirstLine.
@@ -72,25 +107,41 @@ inline TGenerationOptions Complete(TElementType type = etInteger, TFillMode fill
     return o;
 }
 
-// The thresholds and the searched value that the fixtures use: 5 to 9.
+// The thresholds and the searched value that the fixtures use: 5, 6, 7 and so
+// on, in the order of the task table (sum above 5 ... search 9).
 inline TGenerationOptions WithTexts(TGenerationOptions o)
 {
-    o.SumAboveText = "5";
-    o.SumBelowText = "6";
-    o.ProductAboveText = "7";
-    o.ProductBelowText = "8";
-    o.SearchText = "9";
+    char text = '5';
+    for (const TTask& task : kTasks)
+        if (task.Text)
+            o.*task.Text = std::string(1, text++);
     return o;
 }
 
-inline TGenerationOptions EveryTask(TElementType type, bool sizeInProgram)
+// Every task chosen, with the texts above; the size 10 unless it is read at
+// run time.
+inline TGenerationOptions EveryTask(TElementType type, bool sizeInProgram, TFillMode fill = fmManual)
 {
-    TGenerationOptions o = Complete(type, fmManual, sizeInProgram ? "" : "10");
+    TGenerationOptions o = Complete(type, fill, sizeInProgram ? "" : "10");
     o.SizeInProgram = sizeInProgram;
-    o.FindMax = o.FindMin = o.SumAll = o.SumAbove = o.SumBelow = true;
-    o.ProductAll = o.ProductAbove = o.ProductBelow = o.Mean = o.SearchValue = true;
-    o.SortBubble = o.SortBinaryInsertion = o.SortSelection = o.SortQuick = true;
+    for (const TTask& task : kTasks)
+        o.*task.Flag = true;
     return WithTexts(o);
 }
 
-}  // namespace kodrel::test
+// The two largest programs, checked in as the exact bytes a save writes.
+struct TGolden {
+    const char* File;  // in tests/golden
+    TGenerationOptions Options;
+};
+
+inline std::vector<TGolden> Goldens()
+{
+    return {
+        {"integer-random-every-task.pas", EveryTask(etInteger, false, fmRandom)},
+        {"real-manual-every-task.pas", EveryTask(etReal, false, fmManual)},
+    };
+}
+
+}  // namespace test
+}  // namespace kodrel

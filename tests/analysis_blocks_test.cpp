@@ -25,6 +25,12 @@ struct TBlockCase {
     Lines Expected;
 };
 
+void PrintTo(const TBlockCase& c, std::ostream* out)
+{
+    *out << c.Name << " ";
+    PrintTo(c.Options, out);
+}
+
 class AnalysisBlock : public testing::TestWithParam<TBlockCase> {};
 
 TEST_P(AnalysisBlock, IsWrittenLineByLine)

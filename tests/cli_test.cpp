@@ -32,15 +32,11 @@ Args With(Args extra)
 
 TEST(KodrelGen, WritesTheViewTextWithCrLfAfterEveryLine)
 {
-    const TProcessResult result =
-        Gen({"--size-in-program", "--type", "integer", "--fill", "manual", "--max", "--min", "--sum",
-             "--sum-above", "5", "--sum-below", "6", "--product", "--product-above", "7", "--product-below",
-             "8", "--mean", "--search", "9", "--bubble", "--binary-insertion", "--selection", "--quick"});
+    const TGenerationOptions every = EveryTask(etInteger, true);
+    const TProcessResult result = Gen(Arguments(every));
     ASSERT_EQ(result.ExitStatus, 0) << result.Err;
     EXPECT_EQ(result.Err, "");
-
-    // The same choices as the options above.
-    EXPECT_EQ(result.Out, GenerateText(EveryTask(etInteger, true)));
+    EXPECT_EQ(result.Out, GenerateText(every));
 
     std::size_t lines = 0;
     for (std::size_t i = 0; i < result.Out.size(); ++i) {
@@ -68,6 +64,23 @@ TEST(KodrelGen, TextsGoInUnchangedAsWindows1251)
     const TProcessResult size = Gen({"--size= 007", "--type=real", "--fill=manual"});
     ASSERT_EQ(size.ExitStatus, 0) << size.Err;
     EXPECT_NE(size.Out.find("  a: array [1.. 007] of real;\r\n"), std::string::npos);
+}
+
+TEST(KodrelGen, WritesTheGoldenBytes)
+{
+    for (const TGolden& golden : Goldens()) {
+        const TProcessResult result = Gen(Arguments(golden.Options));
+        ASSERT_EQ(result.ExitStatus, 0) << result.Err;
+        EXPECT_EQ(result.Out, ReadFile(fs::path(KODREL_GOLDEN_DIR) / golden.File)) << golden.File;
+    }
+}
+
+TEST(KodrelGen, HelpListsEveryTaskOption)
+{
+    const TProcessResult result = Gen({"--help"});
+    for (const TTask& task : kTasks)
+        EXPECT_NE(result.Out.find("  " + std::string(task.Option) + (task.Text ? " TEXT " : " ")), std::string::npos)
+            << task.Option;
 }
 
 TEST(KodrelGen, HelpGoesToStandardOutput)
@@ -102,6 +115,13 @@ struct TUsageCase {
     Args Arguments;
     const char* Fault;  // what the message must name
 };
+
+void PrintTo(const TUsageCase& c, std::ostream* out)
+{
+    *out << c.Name << ":";
+    for (const std::string& arg : c.Arguments)
+        *out << " '" << arg << "'";
+}
 
 class UsageError : public testing::TestWithParam<TUsageCase> {};
 

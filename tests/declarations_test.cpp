@@ -15,6 +15,12 @@ struct TDeclarationCase {
     Lines Expected;
 };
 
+void PrintTo(const TDeclarationCase& c, std::ostream* out)
+{
+    *out << c.Name << " ";
+    PrintTo(c.Options, out);
+}
+
 class Declarations : public testing::TestWithParam<TDeclarationCase> {};
 
 TEST_P(Declarations, WritesTheNamesInOrder)

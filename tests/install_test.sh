@@ -2,9 +2,10 @@
 # Installs the build into a fresh prefix and checks what a desktop needs.
 set -eu
 build=$1
+config=${2:-}
 prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
-cmake --install "$build" --prefix "$prefix" >/dev/null
+cmake --install "$build" --prefix "$prefix" ${config:+--config "$config"} >/dev/null
 for file in \
   bin/kodrel bin/kodrel-gen \
   share/applications/org.kodrel.Kodrel.desktop \

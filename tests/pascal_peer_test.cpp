@@ -160,6 +160,15 @@ std::vector<double> ParseArray(const std::string& line)
     return values;
 }
 
+void PrintTo(const TPeerCase& c, std::ostream* out)
+{
+    *out << c.Name << " ";
+    PrintTo(c.Options, out);
+    *out << " typed:";
+    for (double v : c.Typed)
+        *out << " " << v;
+}
+
 class PascalPeer : public testing::TestWithParam<TPeerCase> {};
 
 TEST_P(PascalPeer, ComputesWhatTheTasksAsk)

@@ -2,5 +2,5 @@
 
 #include <QIcon>
 
-// The application's icon in its six sizes, 128 down to 32 pixels.
-QIcon KodrelIcon();
+// The application's icon in its six sizes, 128 down to 32 pixels, made once.
+const QIcon& KodrelIcon();

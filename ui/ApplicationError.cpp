@@ -1,14 +1,16 @@
 #include "ApplicationError.h"
 
-#include <QApplication>
+#include <QGuiApplication>
 #include <QMessageBox>
+
+#include "Dialogs.h"
 
 void ShowApplicationError(QWidget* owner, const QString& message)
 {
     QString text = message;
     if (!text.endsWith(QLatin1Char('.')))
         text += QLatin1Char('.');
-    QMessageBox box(QMessageBox::Critical, QApplication::applicationName(), text, QMessageBox::Ok, owner);
+    QMessageBox box(QMessageBox::Critical, QGuiApplication::applicationDisplayName(), text, QMessageBox::Ok, owner);
     box.setObjectName(QStringLiteral("ApplicationError"));
-    box.exec();
+    TMessageBox::Exec(box);
 }

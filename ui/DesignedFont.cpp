@@ -1,15 +1,31 @@
 #include "DesignedFont.h"
 
 #include <QAbstractButton>
+#include <QFontDatabase>
 #include <QGroupBox>
 #include <QLabel>
 #include <QtMath>
 
+namespace {
+
+// The first installed face of the designed one and its stand-ins, or empty
+// when none is, which leaves the choice to the style hint.
+QString DesignedFamily()
+{
+    for (const char* family : {"MS Sans Serif", "Microsoft Sans Serif", "Liberation Sans", "Arial", "DejaVu Sans"})
+        if (QFontDatabase::hasFamily(QLatin1String(family)))
+            return QLatin1String(family);
+    return {};
+}
+
+}  // namespace
+
 QFont DesignedFont(qreal pointSize)
 {
+    static const QString family = DesignedFamily();
     QFont font;
-    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
-                      QStringLiteral("Liberation Sans"), QStringLiteral("Arial"), QStringLiteral("DejaVu Sans")});
+    if (!family.isEmpty())
+        font.setFamily(family);
     font.setStyleHint(QFont::SansSerif);
     font.setPointSizeF(pointSize);
     return font;

@@ -4,8 +4,14 @@
 
 class QWidget;
 
+// The sizes of the designed font: the main window's character height of 10
+// pixels at 96 dots per inch, and the help and about windows' 11 pixels.
+constexpr qreal kDesignedPointSize = 7.5;
+constexpr qreal kSecondaryPointSize = 8;
+
 // The font the windows are designed with, "MS Sans Serif", or where that is
-// not installed a sans-serif face of the same character height.
+// not installed a sans-serif face of the same character height. The face is
+// looked up once.
 QFont DesignedFont(qreal pointSize);
 
 // The factor by which a window's designed geometry grows so that no caption

@@ -24,7 +24,6 @@ int FitWrappedLabels(QDialog* window)
 
 void SetUpSecondaryWindow(QDialog* window)
 {
-    window->setFont(DesignedFont(8));
     window->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                            Qt::WindowCloseButtonHint);
     const QSize designed = window->size();

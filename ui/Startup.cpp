@@ -4,16 +4,27 @@
 
 #include "AppIcon.h"
 #include "BuildSettings.h"
+#include "DesignedFont.h"
 #include "Unit1.h"
 #include "Unit2.h"
 #include "Unit3.h"
 
+void SetUpApplication()
+{
+    // Set once, before the windows: every widget is made in it and none is
+    // laid out again. It also replaces the fonts the platform gives menus and
+    // message boxes.
+    QApplication::setFont(DesignedFont(kDesignedPointSize));
+    QApplication::setWindowIcon(KodrelIcon());
+    QGuiApplication::setDesktopFileName(QStringLiteral(KODREL_APP_ID));
+}
+
 void CreateForms()
 {
-    QApplication::setWindowIcon(KodrelIcon());
     Form1 = new TForm1;
     Form2 = new TForm2(Form1);
     Form3 = new TForm3(Form1);
+    Form1->SetSecondaryWindows(Form2, Form3);
 }
 
 void DestroyForms()
@@ -27,7 +38,7 @@ void DestroyForms()
 int RunKodrel(int argc, char** argv)
 {
     QApplication application(argc, argv);
-    QGuiApplication::setDesktopFileName(QStringLiteral(KODREL_APP_ID));
+    SetUpApplication();
     CreateForms();
     Form1->show();
     const int status = application.exec();

@@ -1,8 +1,13 @@
 #pragma once
 
+// What the application gets before any window is made: the designed font for
+// every window, menu, box and dialog, the icon and the desktop id. The
+// application object must exist.
+void SetUpApplication();
+
 // Creates the three windows in their order: the main window Form1, then the
 // hidden help window Form2 and the hidden about window Form3, which belong to
-// the main window. The application object must exist.
+// the main window and are handed to it. The application object must exist.
 void CreateForms();
 
 // Destroys the windows that CreateForms made.

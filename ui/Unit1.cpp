@@ -1,7 +1,8 @@
 #include "Unit1.h"
 
+#include <algorithm>
+
 #include <QApplication>
-#include <QClipboard>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -11,12 +12,12 @@
 #include <QtMath>
 
 #include "ApplicationError.h"
+#include "Clipboard.h"
 #include "DesignedFont.h"
+#include "Dialogs.h"
 #include "Generator.h"
 #include "PlainTextCodeView.h"
 #include "SingleLineValidator.h"
-#include "Unit2.h"
-#include "Unit3.h"
 #include "Windows1251.h"
 
 namespace {
@@ -25,8 +26,6 @@ namespace {
 constexpr int kClientWidth = 835;
 constexpr int kClientHeight = 552;
 constexpr int kStatusBarHeight = 19;
-// "MS Sans Serif" with a character height of 10 pixels at 96 dots per inch.
-constexpr qreal kDesignedPointSize = 7.5;
 
 const QString kPasFilter = QStringLiteral("Исходный код (*.pas)");
 const QString kTxtFilter = QStringLiteral("Текстовый файл (*.txt)");
@@ -60,6 +59,23 @@ QString CreateError(const QString& path, const QString& cause)
         .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()), Cause(cause));
 }
 
+// The number at the end of a designer name: 14 for CheckBox14.
+int DesignerNumber(const QObject* control)
+{
+    const QString name = control->objectName();
+    int digits = 0;
+    while (digits < name.size() && name[name.size() - 1 - digits].isDigit())
+        ++digits;
+    return name.right(digits).toInt();
+}
+
+template <typename T>
+void SortByDesignerNumber(std::vector<T*>& controls)
+{
+    std::sort(controls.begin(), controls.end(),
+              [](const T* a, const T* b) { return DesignerNumber(a) < DesignerNumber(b); });
+}
+
 void Deselect(QRadioButton* button)
 {
     // An exclusive radio button cannot be unchecked while it is exclusive.
@@ -76,9 +92,10 @@ TForm1* Form1 = nullptr;
 TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
 {
     setupUi(this);
-    ApplyDesignedFont();
+    FindTaskControls();
+    FitDesignedGeometry();
     SetUpCodeView();
-    for (QLineEdit* edit : {Edit1, Edit2, Edit3, Edit4, Edit5, Edit6}) {
+    for (QLineEdit* edit : numberFields_) {
         edit->setValidator(new TSingleLineValidator(edit));
         edit->installEventFilter(this);
     }
@@ -88,9 +105,35 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
 
 TForm1::~TForm1() = default;
 
-void TForm1::ApplyDesignedFont()
+void TForm1::SetSecondaryWindows(QDialog* help, QDialog* about)
 {
-    setFont(DesignedFont(kDesignedPointSize));
+    help_ = help;
+    about_ = about;
+}
+
+void TForm1::FindTaskControls()
+{
+    numberFields_ = {Edit1};
+    checkBoxes_ = {CheckBox14};
+    for (const kodrel::TTask& task : kodrel::kTasks) {
+        auto* box = findChild<QCheckBox*>(QLatin1String(task.CheckBox));
+        auto* edit = task.Edit ? findChild<QLineEdit*>(QLatin1String(task.Edit)) : nullptr;
+        if (!box || (task.Edit && !edit))
+            qFatal("The form has no %s or %s of the task %s", task.CheckBox, task.Edit ? task.Edit : "field",
+                   task.Option);
+        taskControls_.push_back({&task, box, edit});
+        checkBoxes_.push_back(box);
+        if (edit)
+            numberFields_.push_back(edit);
+    }
+    SortByDesignerNumber(numberFields_);
+    SortByDesignerNumber(checkBoxes_);
+}
+
+// The window is built in the application's font, the designed one; where a
+// caption needs more room than designed, the geometry grows by one factor.
+void TForm1::FitDesignedGeometry()
+{
     const qreal scale = CaptionScale(centralwidget);
     if (scale > 1.0)
         ScaleChildGeometry(centralwidget, scale);
@@ -159,7 +202,7 @@ void TForm1::ConnectReactions()
 
 void TForm1::FormCreate()
 {
-    QApplication::setApplicationName(QStringLiteral("Kodrel"));
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("Kodrel"));
     TrackBar1->setValue(Memo1->font().pointSize());
     TrackBar1->setMinimum(8);
     TrackBar1->setMaximum(20);
@@ -176,25 +219,11 @@ kodrel::TGenerationOptions TForm1::ReadGenerationOptions() const
     o.FillMode = RadioButton3->isChecked()   ? kodrel::fmManual
                  : RadioButton4->isChecked() ? kodrel::fmRandom
                                              : kodrel::fmNone;
-    o.FindMax = CheckBox1->isChecked();
-    o.FindMin = CheckBox2->isChecked();
-    o.SumAll = CheckBox7->isChecked();
-    o.SumAbove = CheckBox3->isChecked();
-    o.SumBelow = CheckBox4->isChecked();
-    o.ProductAll = CheckBox5->isChecked();
-    o.ProductAbove = CheckBox8->isChecked();
-    o.ProductBelow = CheckBox6->isChecked();
-    o.Mean = CheckBox9->isChecked();
-    o.SearchValue = CheckBox10->isChecked();
-    o.SortBubble = CheckBox11->isChecked();
-    o.SortBinaryInsertion = CheckBox12->isChecked();
-    o.SortSelection = CheckBox13->isChecked();
-    o.SortQuick = CheckBox16->isChecked();
-    o.SumAboveText = Edit3->text().toStdString();
-    o.SumBelowText = Edit4->text().toStdString();
-    o.ProductAboveText = Edit5->text().toStdString();
-    o.ProductBelowText = Edit6->text().toStdString();
-    o.SearchText = Edit2->text().toStdString();
+    for (const TTaskControls& c : taskControls_) {
+        o.*c.Task->Flag = c.Box->isChecked();
+        if (c.Edit)
+            o.*c.Task->Text = c.Edit->text().toStdString();
+    }
     return o;
 }
 
@@ -202,7 +231,7 @@ void TForm1::ShowMessage(const std::string& caption, const std::string& text)
 {
     QMessageBox box(QMessageBox::Information, QString::fromStdString(caption), QString::fromStdString(text),
                     QMessageBox::Ok, this);
-    box.exec();
+    TMessageBox::Exec(box);
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event)
@@ -250,11 +279,7 @@ void TForm1::Button2Click()
 void TForm1::Button3Click()
 {
     Button1->click();
-    const QString text = CodeViewText(Memo1);
-    QClipboard* clipboard = QGuiApplication::clipboard();
-    if (clipboard)
-        clipboard->setText(text);
-    if (!clipboard || clipboard->text() != text)
+    if (!SetClipboardText(CodeViewText(Memo1)))
         ShowApplicationError(this, QStringLiteral("Cannot open clipboard"));
 }
 
@@ -262,9 +287,7 @@ void TForm1::Button4Click()
 {
     SetUpSaveDialog();
     SaveDialog1->setDefaultSuffix(DefaultSuffix(SaveDialog1->selectedNameFilter()));
-    if (SaveDialog1->exec() != QDialog::Accepted)
-        return;
-    const QString path = SaveDialog1->selectedFiles().value(0);
+    const QString path = TFileDialog::ExecSave(*SaveDialog1);
     if (path.isEmpty())
         return;
     // Offered again, with its folder, the next time.
@@ -338,10 +361,9 @@ void TForm1::TrackBar1Change(int position)
 void TForm1::N2Click()
 {
     Memo1->clear();
-    for (QLineEdit* edit : {Edit1, Edit2, Edit3, Edit4, Edit5, Edit6})
+    for (QLineEdit* edit : numberFields_)
         edit->clear();
-    for (QCheckBox* box : {CheckBox1, CheckBox2, CheckBox3, CheckBox4, CheckBox5, CheckBox6, CheckBox7, CheckBox8,
-                           CheckBox9, CheckBox10, CheckBox11, CheckBox12, CheckBox13, CheckBox14, CheckBox16})
+    for (QCheckBox* box : checkBoxes_)
         box->setChecked(false);
     for (QRadioButton* button : {RadioButton3, RadioButton4, RadioButton5, RadioButton6})
         Deselect(button);
@@ -360,12 +382,12 @@ void TForm1::N9Click()
 
 void TForm1::N12Click()
 {
-    if (Form2)
-        Form2->exec();
+    if (help_)
+        help_->exec();
 }
 
 void TForm1::N13Click()
 {
-    if (Form3)
-        Form3->exec();
+    if (about_)
+        about_->exec();
 }

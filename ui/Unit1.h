@@ -1,13 +1,17 @@
 #pragma once
 
+#include <vector>
+
 #include <QMainWindow>
 #include <QString>
 
 #include "CodeView.h"
 #include "GenerationOptions.h"
+#include "Tasks.h"
 #include "WindowPlacement.h"
 #include "ui_Unit1.h"
 
+class QDialog;
 class QFileDialog;
 
 // The main window: the option controls, the code view and its commands.
@@ -17,6 +21,9 @@ class TForm1 : public QMainWindow, private Ui::TForm1, public kodrel::IMessageOw
 public:
     explicit TForm1(QWidget* parent = nullptr);
     ~TForm1() override;
+
+    // The help and the about window that the menu "Справка" shows.
+    void SetSecondaryWindows(QDialog* help, QDialog* about);
 
     // The choices as the controls hold them now; texts exactly as typed.
     kodrel::TGenerationOptions ReadGenerationOptions() const;
@@ -29,35 +36,49 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void FormCreate();
-    void Button1Click();
-    void Button2Click();
-    void Button3Click();
-    void Button4Click();
-    void Edit1KeyPress(QChar& Key);
-    void Edit2KeyPress(QChar& Key);
-    void Edit3KeyPress(QChar& Key);
-    void Edit4KeyPress(QChar& Key);
-    void Edit5KeyPress(QChar& Key);
-    void Edit6KeyPress(QChar& Key);
-    void Edit1Change();
-    void CheckBox14Click();
-    void TrackBar1Change(int position);
-    void N2Click();
-    void N4Click();
-    void N6Click();
-    void N7Click();
-    void N9Click();
-    void N10Click();
-    void N12Click();
-    void N13Click();
+    void FormCreate();                  // the window made: application title, track bar
+    void Button1Click();                // "Вывести код программы"
+    void Button2Click();                // "Очистить результат"
+    void Button3Click();                // "Скопировать в буфер обмена"
+    void Button4Click();                // "Сохранить в файл"
+    void Edit1KeyPress(QChar& Key);     // the size field's digit filter
+    void Edit2KeyPress(QChar& Key);     // the searched value's, beside "Поиск элемента со значением"
+    void Edit3KeyPress(QChar& Key);     // beside "Сумму всех элементов больше "
+    void Edit4KeyPress(QChar& Key);     // beside "Сумму всех элементов меньше"
+    void Edit5KeyPress(QChar& Key);     // beside "Произведение всех элементов больше "
+    void Edit6KeyPress(QChar& Key);     // beside "Произведение всех элементов меньше"
+    void Edit1Change();                 // the user changed the size field
+    void CheckBox14Click();             // the user clicked "Вводится в программе"
+    void TrackBar1Change(int position); // the font-size track bar moved
+    void N2Click();                     // Файл → "Перезапустить"
+    void N4Click();                     // Файл → "Сохранить в файл"
+    void N6Click();                     // Код → "Вывести"
+    void N7Click();                     // Код → "Скопировать в буфер обмена"
+    void N9Click();                     // Файл → "Выход"
+    void N10Click();                    // Код → "Очистить"
+    void N12Click();                    // Справка → "Справка"
+    void N13Click();                    // Справка → "О программе"
 
-    void ApplyDesignedFont();
+    void FitDesignedGeometry();
+    void FindTaskControls();
     void ConnectReactions();
     void SetUpCodeView();
     void SetUpSaveDialog();
     void SaveCodeView(const QString& path);
 
+    // The controls of one row of the task table.
+    struct TTaskControls {
+        const kodrel::TTask* Task;
+        QCheckBox* Box;
+        QLineEdit* Edit;  // null when the task has no text
+    };
+    std::vector<TTaskControls> taskControls_;
+    // Edit1 to Edit6, and the check boxes, in the order of their numbers.
+    std::vector<QLineEdit*> numberFields_;
+    std::vector<QCheckBox*> checkBoxes_;
+
+    QDialog* help_ = nullptr;
+    QDialog* about_ = nullptr;
     QFileDialog* SaveDialog1 = nullptr;
     TFirstShowPlacement placement_;
 };

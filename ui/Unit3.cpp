@@ -23,13 +23,8 @@ TForm3::TForm3(QWidget* parent) : QDialog(parent)
 {
     setupUi(this);
     Image1->setPixmap(KodrelIcon().pixmap(32, 32));
-    QFont bold = Label1->font();
-    bold.setBold(true);
-    Label1->setFont(bold);
+    Label2->setText(QStringLiteral("Версия  " KODREL_VERSION));
     Label6->setText(QStringLiteral(KODREL_WEB_ADDRESS));
-    QPalette link = Label6->palette();
-    link.setColor(QPalette::WindowText, Qt::blue);
-    Label6->setPalette(link);
     Label6->installEventFilter(this);
     for (QLabel* label : {Image1, Label1, Label2, Label5, Label6})
         label->setFocusPolicy(Qt::NoFocus);

@@ -4,16 +4,32 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+
+#include "Startup.h"
 
 namespace kodrel::test {
 
 namespace {
 
 int pendingModals = 0;
-int missedModals = 0;
+int failedModals = 0;
+
+// Closes a modal window that its answer left open, unless it closes in a
+// moment of its own.
+void CloseIfStillOpen(QPointer<QWidget> modal)
+{
+    QTimer::singleShot(500, qApp, [modal] {
+        if (modal && modal->isVisible()) {
+            ++failedModals;
+            modal->close();
+        }
+        --pendingModals;
+    });
+}
 
 }  // namespace
 
@@ -32,6 +48,7 @@ int RunGuiTests(int argc, char** argv, QObject* test)
     // The toolkit's own dialogs, whatever desktop the tests run on.
     qputenv("QT_QPA_PLATFORMTHEME", "");
     QApplication application(argc, argv);
+    SetUpApplication();
     return QTest::qExec(test, argc, argv);
 }
 
@@ -46,13 +63,17 @@ void AnswerNextModal(std::function<void(QWidget*)> answer, QWidget* current)
         if (modal && modal != current && modal->isVisible()) {
             timer->stop();
             timer->deleteLater();
-            --pendingModals;
+            QPointer<QWidget> guarded(modal);
             answer(modal);
+            if (guarded && guarded->isVisible())
+                CloseIfStillOpen(guarded);
+            else
+                --pendingModals;
         } else if (++*tries > 500) {
             timer->stop();
             timer->deleteLater();
             --pendingModals;
-            ++missedModals;
+            ++failedModals;
         }
     });
     timer->start();
@@ -60,10 +81,10 @@ void AnswerNextModal(std::function<void(QWidget*)> answer, QWidget* current)
 
 bool AllModalsAnswered()
 {
-    for (int i = 0; i < 600 && pendingModals > 0; ++i)
+    for (int i = 0; i < 700 && pendingModals > 0; ++i)
         QTest::qWait(10);
-    const bool answered = pendingModals == 0 && missedModals == 0;
-    missedModals = 0;
+    const bool answered = pendingModals == 0 && failedModals == 0;
+    failedModals = 0;
     return answered;
 }
 

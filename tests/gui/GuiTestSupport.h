@@ -8,18 +8,21 @@
 
 namespace kodrel::test {
 
-// Runs a Qt Test object with an application whose configuration, cache and
-// runtime folders lie in a temporary folder of its own, so that nothing the
-// toolkit stores lands in the user's home.
+// Runs a Qt Test object with an application set up as the program sets up
+// its own, whose configuration, cache and runtime folders lie in a temporary
+// folder of its own, so that nothing the toolkit stores lands in the user's
+// home.
 int RunGuiTests(int argc, char** argv, QObject* test);
 
-// Answers the next modal window from the event loop: once one other than
-// `current` is up, `answer` runs with it and must close it. Gives up after a
-// few seconds, so that a missing window fails the test rather than hangs it.
+// Answers the next modal window that really opens, from the event loop: once
+// one other than `current` is up, `answer` runs with it and must close it.
+// A window still open a moment after its answer is closed by force, and a
+// window that never comes is given up after a few seconds: either way the
+// wait below fails instead of hanging the test.
 void AnswerNextModal(std::function<void(QWidget*)> answer, QWidget* current = nullptr);
 
-// Waits until the modal windows armed with AnswerNextModal have been
-// answered; false when one never appeared.
+// Waits until the modal windows armed with AnswerNextModal have come and been
+// closed by their answers; false when one never came or had to be closed.
 bool AllModalsAnswered();
 
 }  // namespace kodrel::test

@@ -30,7 +30,10 @@
 #include <QTimer>
 
 #include "ApplicationError.h"
+#include "Clipboard.h"
+#include "Dialogs.h"
 #include "Generator.h"
+#include "GeneratorFixtures.h"
 #include "PlainTextCodeView.h"
 #include "GuiTestSupport.h"
 #include "Unit1.h"
@@ -41,14 +44,34 @@ using namespace kodrel::test;
 namespace {
 
 struct TBoxSeen {
+    bool Shown = false;
     QString Caption;
     QString Text;
     QMessageBox::Icon Icon = QMessageBox::NoIcon;
     int Buttons = 0;
+    QWidget* Owner = nullptr;
     QString ViewWhileShown;
 };
 
-// Closes the next message box with OK and records what it showed.
+// Answers the next message box with OK in the user's place, without showing
+// it, and records what it would have shown.
+void ExpectMessageBox(TBoxSeen& seen, QPlainTextEdit* view = nullptr)
+{
+    TMessageBox::SetNextAnswer([&seen, view](QMessageBox& box) {
+        seen.Shown = true;
+        seen.Caption = box.windowTitle();
+        seen.Text = box.text();
+        seen.Icon = box.icon();
+        seen.Buttons = int(box.buttons().size());
+        seen.Owner = box.parentWidget();
+        if (view)
+            seen.ViewWhileShown = view->toPlainText();
+        return QMessageBox::Ok;
+    });
+}
+
+// Closes the next message box that really opens with OK, and records what it
+// showed.
 void AnswerMessageBox(TBoxSeen& seen, QPlainTextEdit* view = nullptr, QWidget* current = nullptr)
 {
     AnswerNextModal(
@@ -58,6 +81,7 @@ void AnswerMessageBox(TBoxSeen& seen, QPlainTextEdit* view = nullptr, QWidget* c
                 modal->close();
                 return;
             }
+            seen.Shown = true;
             seen.Caption = box->windowTitle();
             seen.Text = box->text();
             seen.Icon = box->icon();
@@ -82,8 +106,9 @@ void WriteBytes(const QString& path, const QByteArray& bytes)
     file.write(bytes);
 }
 
-// What to do in the save dialog: the file type to choose (empty keeps it), the
-// name to type (empty cancels), and what the dialog offered on showing.
+// What to do in the real save dialog: the file type to choose (empty keeps
+// it), the name to type (empty cancels), and what the dialog offered on
+// showing.
 struct TSaveAnswer {
     QString Filter;
     QString Name;
@@ -101,9 +126,14 @@ void AnswerSaveDialog(TSaveAnswer& answer)
             modal->close();
             return;
         }
-        answer.Answered = true;
+        // The dialog's own name field and type list, as a user sees them.
         auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
         auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+        if (!name || !types) {
+            dialog->reject();
+            return;
+        }
+        answer.Answered = true;
         answer.OfferedFilter = dialog->selectedNameFilter();
         answer.OfferedName = name ? name->text() : QString();
         answer.OfferedFolder = dialog->directory().absolutePath();
@@ -111,7 +141,7 @@ void AnswerSaveDialog(TSaveAnswer& answer)
             dialog->reject();
             return;
         }
-        if (!answer.Filter.isEmpty() && types) {
+        if (!answer.Filter.isEmpty()) {
             // Chosen with the keyboard, as a user does.
             const int target = types->findText(answer.Filter);
             types->setFocus();
@@ -125,6 +155,13 @@ void AnswerSaveDialog(TSaveAnswer& answer)
         if (dialog->isVisible())
             QMetaObject::invokeMethod(dialog, "accept");
     });
+}
+
+// Clicks a check box on its indicator: a click beside a short caption, in the
+// box's empty width, does not press it.
+void ClickBox(QAbstractButton* box)
+{
+    QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, QPoint(5, box->height() / 2));
 }
 
 // Types text as key presses that carry its characters; QTest's keyClicks
@@ -188,6 +225,9 @@ private slots:
     void saveCreateFailureShowsTheErrorBox();
     void saveWriteFailureKeepsTheOldFile();
     void saveRefusesACharacterOutsideTheCodePage();
+    void saveRenameFailureIsACreateError();
+    void saveWritesTheGoldenBytes();
+    void copyReportsAClipboardThatTakesNothing();
 
     void trackBarSetsTheFontSize();
     void errorBoxAddsAFullStop();
@@ -215,8 +255,10 @@ private:
     }
     QAction* Menu(const char* name) const { return Find<QAction>(name); }
     void ChooseComplete();
+    void Choose(const kodrel::TGenerationOptions& options);
     QString Expected() const;
     void Save(TSaveAnswer& answer);
+    void SaveAs(const QString& path);
     TBoxSeen SaveExpectingError(const QString& path);
 
     TForm1* window = nullptr;
@@ -235,7 +277,13 @@ void TestMainWindow::init()
 
 void TestMainWindow::cleanup()
 {
+    const int unusedAnswers = TMessageBox::PendingAnswers();
+    const bool unusedFileName = TFileDialog::HasNextFileName();
+    TMessageBox::ClearAnswers();
+    TFileDialog::ClearNextFileName();
     QVERIFY(AllModalsAnswered());
+    QCOMPARE(unusedAnswers, 0);  // a box the test expected did not come
+    QVERIFY(!unusedFileName);
     delete window;
     window = nullptr;
     folder.reset();
@@ -251,6 +299,25 @@ void TestMainWindow::ChooseComplete()
     QTest::mouseClick(Box(10), Qt::LeftButton);
     QTest::keyClicks(Edit(2), QStringLiteral("7"));
     QTest::mouseClick(Box(11), Qt::LeftButton);
+}
+
+// The choices of a whole set of options, made through the controls.
+void TestMainWindow::Choose(const kodrel::TGenerationOptions& o)
+{
+    Menu("N2")->trigger();
+    if (o.SizeInProgram)
+        QTest::mouseClick(Box(14), Qt::LeftButton);
+    else
+        QTest::keyClicks(Edit(1), QString::fromStdString(o.SizeText));
+    QTest::mouseClick(Radio(o.ElementType == kodrel::etInteger ? 5 : 6), Qt::LeftButton);
+    QTest::mouseClick(Radio(o.FillMode == kodrel::fmManual ? 3 : 4), Qt::LeftButton);
+    for (const kodrel::TTask& task : kodrel::kTasks) {
+        if (o.*task.Flag)
+            ClickBox(Find<QCheckBox>(task.CheckBox));
+        if (task.Text)
+            QTest::keyClicks(Find<QLineEdit>(task.Edit), QString::fromStdString(o.*task.Text));
+    }
+    QCOMPARE(window->ReadGenerationOptions().SizeText, o.SizeText);
 }
 
 // The generator's own text for the choices the window holds now.
@@ -271,18 +338,23 @@ void TestMainWindow::Save(TSaveAnswer& answer)
     QVERIFY(answer.Answered);
 }
 
+// Saves under the path, chosen through the save dialog's seam.
+void TestMainWindow::SaveAs(const QString& path)
+{
+    TFileDialog::SetNextFileName(path);
+    QTest::mouseClick(Button(4), Qt::LeftButton);
+    QVERIFY(!TFileDialog::HasNextFileName());
+}
+
 // Saves under the path, which is expected to fail, and gives what the error
 // box showed.
 TBoxSeen TestMainWindow::SaveExpectingError(const QString& path)
 {
-    TSaveAnswer answer;
-    answer.Name = path;
     TBoxSeen error;
-    AnswerSaveDialog(answer);
-    AnswerMessageBox(error);
-    QTest::mouseClick(Button(4), Qt::LeftButton);
-    if (!AllModalsAnswered())
-        QTest::qFail("the save dialog or the error box did not come", __FILE__, __LINE__);
+    ExpectMessageBox(error);
+    SaveAs(path);
+    if (!error.Shown)
+        QTest::qFail("the error box did not come", __FILE__, __LINE__);
     return error;
 }
 
@@ -307,15 +379,8 @@ void TestMainWindow::startsAsDesigned()
     QCOMPARE(o.SizeInProgram, false);
     QCOMPARE(o.ElementType, kodrel::etNone);
     QCOMPARE(o.FillMode, kodrel::fmNone);
-    for (bool kodrel::TGenerationOptions::*flag :
-         {&kodrel::TGenerationOptions::FindMax, &kodrel::TGenerationOptions::FindMin,
-          &kodrel::TGenerationOptions::SumAll, &kodrel::TGenerationOptions::SumAbove,
-          &kodrel::TGenerationOptions::SumBelow, &kodrel::TGenerationOptions::ProductAll,
-          &kodrel::TGenerationOptions::ProductAbove, &kodrel::TGenerationOptions::ProductBelow,
-          &kodrel::TGenerationOptions::Mean, &kodrel::TGenerationOptions::SearchValue,
-          &kodrel::TGenerationOptions::SortBubble, &kodrel::TGenerationOptions::SortBinaryInsertion,
-          &kodrel::TGenerationOptions::SortSelection, &kodrel::TGenerationOptions::SortQuick})
-        QCOMPARE(o.*flag, initial.*flag);
+    for (const kodrel::TTask& task : kodrel::kTasks)
+        QVERIFY2(!(o.*task.Flag) && !(initial.*task.Flag), task.Option);
 
     // Fixed size, no maximise button.
     QCOMPARE(window->minimumSize(), window->maximumSize());
@@ -337,20 +402,6 @@ void TestMainWindow::captions_data()
         {"RadioButton3", "Вручную"},
         {"RadioButton4", "Случайные числа"},
         {"GroupBox5", " Необходимо найти: "},
-        {"CheckBox1", "Значение и номер максимального элемента"},
-        {"CheckBox2", "Значение и номер минимального элемента"},
-        {"CheckBox7", "Сумму всех элементов"},
-        {"CheckBox3", "Сумму всех элементов больше "},
-        {"CheckBox4", "Сумму всех элементов меньше"},
-        {"CheckBox5", "Произведение всех элементов"},
-        {"CheckBox8", "Произведение всех элементов больше "},
-        {"CheckBox6", "Произведение всех элементов меньше"},
-        {"CheckBox9", "Среднее арифметическое всех элементов"},
-        {"CheckBox10", "Поиск элемента со значением"},
-        {"CheckBox11", "Отсортировать массив методом пузырька"},
-        {"CheckBox12", "Отсортировать массив методом бинарных вставок"},
-        {"CheckBox13", "Отсортировать массив методом выбора"},
-        {"CheckBox16", "Отсортировать массив методом быстрой сортировки"},
         {"GroupBox6", " Код программы: "},
         {"Button1", "Вывести код программы"},
         {"Button2", "Очистить результат"},
@@ -359,6 +410,8 @@ void TestMainWindow::captions_data()
     };
     for (const auto& [name, caption] : rows)
         QTest::newRow(name) << QString::fromLatin1(name) << QString::fromUtf8(caption);
+    for (const kodrel::TTask& task : kodrel::kTasks)
+        QTest::newRow(task.CheckBox) << QString::fromLatin1(task.CheckBox) << QString::fromUtf8(task.Caption);
 }
 
 void TestMainWindow::captions()
@@ -549,9 +602,12 @@ void TestMainWindow::keysWithoutCharacterKeepTheirEffect()
     QKeyEvent press(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier, QStringLiteral("\x7f"));
     QApplication::sendEvent(edit, &press);
     QCOMPARE(edit->text(), QStringLiteral("29"));
-    // Tab moves on; it is not a character for the field.
+    // Tab moves on to the next control; it is not a character for the field.
+    edit->setFocus();
+    QVERIFY(edit->hasFocus());
     QTest::keyClick(edit, Qt::Key_Tab);
     QCOMPARE(edit->text(), QStringLiteral("29"));
+    QCOMPARE(QApplication::focusWidget(), Box(8));
 }
 
 void TestMainWindow::contextMenuPasteIsNotFiltered()
@@ -680,13 +736,18 @@ void TestMainWindow::resetClearsEveryChoiceOnly()
 {
     for (int i = 1; i <= 6; ++i)
         QTest::keyClicks(Edit(i), QStringLiteral("1"));
-    for (QCheckBox* box : window->centralWidget()->findChildren<QCheckBox*>())
-        if (box != Box(14))
-            QTest::mouseClick(box, Qt::LeftButton);
+    for (QCheckBox* box : window->centralWidget()->findChildren<QCheckBox*>()) {
+        if (box != Box(14)) {
+            ClickBox(box);
+            QVERIFY2(box->isChecked(), qPrintable(box->objectName()));
+        }
+    }
     QTest::mouseClick(Radio(5), Qt::LeftButton);
     QTest::mouseClick(Radio(3), Qt::LeftButton);
     QTest::mouseClick(Button(1), Qt::LeftButton);
     QVERIFY(!Memo()->toPlainText().isEmpty());
+    QTest::mouseClick(Box(14), Qt::LeftButton);  // the size field then gives way
+    QVERIFY(Box(14)->isChecked());
     auto* trackBar = Find<QSlider>("TrackBar1");
     trackBar->setValue(15);
     const QPoint position = window->pos();
@@ -772,10 +833,10 @@ void TestMainWindow::refusalShowsTheBoxThenEmptiesTheView()
         if (missing != 2)
             QTest::mouseClick(Radio(3), Qt::LeftButton);
         TBoxSeen again;
-        AnswerMessageBox(again);
+        ExpectMessageBox(again);
         QTest::mouseClick(Button(1), Qt::LeftButton);
-        QVERIFY(AllModalsAnswered());
         QCOMPARE(again.Text, QStringLiteral("Заполнены не все данные!"));
+        QCOMPARE(again.Owner, window);
     }
     // The run-time size box stands in for the size.
     Menu("N2")->trigger();
@@ -795,11 +856,9 @@ void TestMainWindow::menuCommandsClickTheirButtons()
     };
     for (const TCase& c : {TCase{"N6", 1}, TCase{"N10", 2}, TCase{"N7", 3}, TCase{"N4", 4}}) {
         QSignalSpy clicked(Button(c.Button), &QPushButton::clicked);
-        TSaveAnswer cancel;
         if (c.Button == 4)
-            AnswerSaveDialog(cancel);
+            TFileDialog::SetNextFileName(QString());  // cancelled
         Menu(c.Action)->trigger();
-        QVERIFY(AllModalsAnswered());
         QCOMPARE(clicked.count(), 1);
     }
     Menu("N6")->trigger();
@@ -863,9 +922,8 @@ void TestMainWindow::copyAfterRefusalCopiesEmptyText()
     QTest::mouseClick(Radio(4), Qt::LeftButton);  // no element type
     Memo()->setPlainText(QStringLiteral("old"));
     TBoxSeen seen;
-    AnswerMessageBox(seen);
+    ExpectMessageBox(seen);
     Menu("N7")->trigger();
-    QVERIFY(AllModalsAnswered());
     QCOMPARE(seen.Text, QStringLiteral("Заполнены не все данные!"));
     QCOMPARE(Memo()->toPlainText(), QString());
     QCOMPARE(QGuiApplication::clipboard()->text(), QString());
@@ -907,11 +965,9 @@ void TestMainWindow::saveWritesTheViewAsItStands()
     QTest::mouseClick(Button(1), Qt::LeftButton);
     Memo()->moveCursor(QTextCursor::End);
     TypeText(Memo(), QStringLiteral("{правка}\u00a0"));
-    TSaveAnswer answer;
-    answer.Name = folder->filePath(QStringLiteral("edited.pas"));
-    Save(answer);
-    QVERIFY(AllModalsAnswered());
-    const QByteArray bytes = ReadBytes(answer.Name);
+    const QString path = folder->filePath(QStringLiteral("edited.pas"));
+    SaveAs(path);
+    const QByteArray bytes = ReadBytes(path);
     const std::string program = Expected().toStdString();
     QCOMPARE(bytes, QByteArray::fromStdString(program) + "{\xEF\xF0\xE0\xE2\xEA\xE0}\xA0");
     // Every line of the generated part is followed by CR LF: the length is the
@@ -930,10 +986,7 @@ void TestMainWindow::saveReplacesAnExistingFile()
     WriteBytes(path, QByteArray(10000, 'z'));
     ChooseComplete();
     QTest::mouseClick(Button(1), Qt::LeftButton);
-    TSaveAnswer answer;
-    answer.Name = path;
-    Save(answer);
-    QVERIFY(AllModalsAnswered());  // no question before replacing
+    SaveAs(path);  // no question before replacing: no box expected
     QCOMPARE(ReadBytes(path), CodeViewText(Memo()).toLatin1());
 }
 
@@ -966,20 +1019,16 @@ void TestMainWindow::saveCancelledWritesNothing()
 {
     ChooseComplete();
     QTest::mouseClick(Button(1), Qt::LeftButton);
-    TSaveAnswer cancel;
-    Save(cancel);
-    QVERIFY(AllModalsAnswered());
+    SaveAs(QString());  // cancelled
     QCOMPARE(QDir(folder->path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
 }
 
 void TestMainWindow::saveEmptyViewGivesAnEmptyFile()
 {
-    TSaveAnswer answer;
-    answer.Name = folder->filePath(QStringLiteral("empty.pas"));
-    Save(answer);
-    QVERIFY(AllModalsAnswered());
-    QVERIFY(QFile::exists(answer.Name));
-    QCOMPARE(QFileInfo(answer.Name).size(), 0);
+    const QString path = folder->filePath(QStringLiteral("empty.pas"));
+    SaveAs(path);
+    QVERIFY(QFile::exists(path));
+    QCOMPARE(QFileInfo(path).size(), 0);
 }
 
 void TestMainWindow::saveCreateFailureShowsTheErrorBox()
@@ -1039,6 +1088,55 @@ void TestMainWindow::saveRefusesACharacterOutsideTheCodePage()
              qPrintable(error.Text));
     QCOMPARE(error.Icon, QMessageBox::Critical);
     QCOMPARE(ReadBytes(path), QByteArray("kept"));
+}
+
+// With the file system's unnamed temporary files, a name too long for the
+// folder fails only when the finished file is put in its place; elsewhere it
+// fails at once. Either way it is a create error and nothing is left.
+void TestMainWindow::saveRenameFailureIsACreateError()
+{
+    ChooseComplete();
+    QTest::mouseClick(Button(1), Qt::LeftButton);
+    const QString path = folder->filePath(QString(300, QLatin1Char('n')) + QStringLiteral(".pas"));
+    const TBoxSeen error = SaveExpectingError(path);
+    QVERIFY2(error.Text.startsWith(QStringLiteral("Cannot create file \"%1\". ").arg(QDir::toNativeSeparators(path))),
+             qPrintable(error.Text));
+    QCOMPARE(error.Icon, QMessageBox::Critical);
+    QCOMPARE(QDir(folder->path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden), QStringList());
+}
+
+void TestMainWindow::saveWritesTheGoldenBytes()
+{
+    for (const TGolden& golden : Goldens()) {
+        Choose(golden.Options);
+        QTest::mouseClick(Button(1), Qt::LeftButton);
+        const QString path = folder->filePath(QString::fromLatin1(golden.File));
+        SaveAs(path);
+        QFile expected(QStringLiteral(KODREL_GOLDEN_DIR "/") + QString::fromLatin1(golden.File));
+        QVERIFY(expected.open(QIODevice::ReadOnly));
+        QCOMPARE(ReadBytes(path), expected.readAll());
+    }
+}
+
+void TestMainWindow::copyReportsAClipboardThatTakesNothing()
+{
+    ChooseComplete();
+    QStringList offered;
+    const TClipboardWriter previous = SetClipboardWriter([&offered](const QString& text) {
+        offered << text;
+        return false;
+    });
+    TBoxSeen error;
+    ExpectMessageBox(error);
+    QTest::mouseClick(Button(3), Qt::LeftButton);
+    SetClipboardWriter(previous);
+    QCOMPARE(offered, QStringList{Expected()});
+    QCOMPARE(error.Text, QStringLiteral("Cannot open clipboard."));
+    QCOMPARE(error.Caption, QStringLiteral("Kodrel"));
+    QCOMPARE(error.Icon, QMessageBox::Critical);
+    QCOMPARE(error.Owner, window);
+    // The generation of the copy has happened all the same.
+    QCOMPARE(CodeViewText(Memo()), Expected());
 }
 
 void TestMainWindow::trackBarSetsTheFontSize()

@@ -79,7 +79,7 @@ void TestShell::createsTheWindowsInOrder()
 {
     DestroyForms();
     QCOMPARE(QApplication::topLevelWidgets().count(), 0);
-    QApplication::setApplicationName(QStringLiteral("before"));
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("before"));
     CreateForms();
     QVERIFY(Form1 && Form2 && Form3);
     // The main window has no owner; the secondary ones belong to it, hidden,
@@ -91,7 +91,7 @@ void TestShell::createsTheWindowsInOrder()
     QVERIFY(children.indexOf(Form2) < children.indexOf(Form3));
     QVERIFY(!Form1->isVisible() && !Form2->isVisible() && !Form3->isVisible());
     // The main window's creation set the application's title.
-    QCOMPARE(QApplication::applicationName(), QStringLiteral("Kodrel"));
+    QCOMPARE(QGuiApplication::applicationDisplayName(), QStringLiteral("Kodrel"));
 }
 
 void TestShell::iconHasSixSizesOnEveryWindow()
@@ -199,7 +199,8 @@ void TestShell::aboutWindowShowsNameVersionAndLink()
 
     auto* link = Find<QLabel>(Form3, "Label6");
     QCOMPARE(link->text(), QStringLiteral(KODREL_WEB_ADDRESS));
-    QCOMPARE(link->palette().color(QPalette::WindowText), QColor(Qt::blue));
+    link->ensurePolished();
+    QCOMPARE(link->palette().color(QPalette::WindowText), Form3->palette().color(QPalette::Link));
     QVERIFY(!link->font().underline());
     QCOMPARE(link->cursor().shape(), Qt::PointingHandCursor);
     QVERIFY(link->sizeHint().width() <= link->width());
