@@ -1,11 +1,16 @@
-// Generating the largest program into an in-memory view, beside copying the
-// same output bytes, in the same run. Goal: generation within 25 times the copy.
+// Generating the largest program (every task, integer elements, run-time
+// size) into memory, beside one setPlainText of the same text into the code
+// view's widget, in the same run. Goal: generation under 1% of the
+// setPlainText, the least that showing the program in the window costs.
 
-#include <benchmark/benchmark.h>
+#include <cstdio>
 
-#include <cstring>
+#include <QApplication>
+#include <QPlainTextEdit>
 
+#include "BenchReport.h"
 #include "Generator.h"
+#include "Tasks.h"
 
 namespace {
 
@@ -15,10 +20,11 @@ kodrel::TGenerationOptions Largest()
     o.SizeInProgram = true;
     o.ElementType = kodrel::etInteger;
     o.FillMode = kodrel::fmManual;
-    o.FindMax = o.FindMin = o.SumAll = o.SumAbove = o.SumBelow = true;
-    o.ProductAll = o.ProductAbove = o.ProductBelow = o.Mean = o.SearchValue = true;
-    o.SortBubble = o.SortBinaryInsertion = o.SortSelection = o.SortQuick = true;
-    o.SumAboveText = o.SumBelowText = o.ProductAboveText = o.ProductBelowText = o.SearchText = "10";
+    for (const kodrel::TTask& task : kodrel::kTasks) {
+        o.*task.Flag = true;
+        if (task.Text)
+            o.*task.Text = "10";
+    }
     return o;
 }
 
@@ -26,7 +32,15 @@ class TSilentOwner : public kodrel::IMessageOwner {
     void ShowMessage(const std::string&, const std::string&) override {}
 };
 
-void GenerateLargest(benchmark::State& state)
+std::string LargestText()
+{
+    kodrel::TTextView view;
+    TSilentOwner owner;
+    kodrel::GenerateProgramText(Largest(), view, owner);
+    return view.Text();
+}
+
+void Generate(benchmark::State& state)
 {
     const kodrel::TGenerationOptions options = Largest();
     kodrel::TTextView view;
@@ -35,27 +49,40 @@ void GenerateLargest(benchmark::State& state)
         kodrel::GenerateProgramText(options, view, owner);
         benchmark::DoNotOptimize(view.Text().data());
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * view.Text().size()));
 }
 
-// The baseline: a copy of the program's bytes, as a new text.
-void CopyOutputBytes(benchmark::State& state)
+// The code view's widget at its designed size, shown, as in the window; the
+// events that the new text sets off are handled in each round.
+void SetPlainText(benchmark::State& state)
 {
-    kodrel::TTextView view;
-    TSilentOwner owner;
-    kodrel::GenerateProgramText(Largest(), view, owner);
-    const std::string source(view.Text());
+    QPlainTextEdit edit;
+    edit.resize(354, 440);
+    edit.show();
+    const QString text = QString::fromStdString(LargestText());
     for (auto _ : state) {
-        std::string copy(source);
-        benchmark::DoNotOptimize(copy.data());
-        benchmark::ClobberMemory();
+        edit.setPlainText(text);
+        QCoreApplication::processEvents();
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * source.size()));
 }
 
 }  // namespace
 
-BENCHMARK(CopyOutputBytes);
-BENCHMARK(GenerateLargest);
+BENCHMARK(SetPlainText)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Generate)->Unit(benchmark::kMicrosecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    kodrel::bench::TRecordingReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    const double generate = reporter.Nanoseconds["Generate"];
+    const double setPlainText = reporter.Nanoseconds["SetPlainText"];
+    if (generate > 0 && setPlainText > 0)
+        std::printf("generation: %.2f%% of one setPlainText of the same text (goal: under 1%%)\n",
+                    100.0 * generate / setPlainText);
+    return 0;
+}

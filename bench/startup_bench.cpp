@@ -1,9 +1,13 @@
-// Start-up until the main window is shown, and the resident memory then, for
-// Kodrel beside a minimal Qt Widgets program with one empty main window, run
-// in turn in the same run. Goal: within 1.3 times the minimal program on both.
+// Start-up until the main window is painted, and the resident memory then,
+// for Kodrel beside two baselines run in turn in the same run: a window with
+// the same widgets and captions without Kodrel's logic (the floor for a
+// window like this; goal: within 1.0 times, in time and memory) and one
+// empty main window (which never starts the font machinery).
 //
-//   startup_bench [RUNS]   (offscreen unless QT_QPA_PLATFORM says otherwise)
+//   startup_bench [RUNS]          offscreen
+//   QT_QPA_PLATFORM=xcb xvfb-run -a startup_bench [RUNS]    under Xvfb
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -24,7 +28,7 @@ struct TSample {
     double Kilobytes = 0;
 };
 
-// Wall time from starting the program until it reports its window shown.
+// Wall time from starting the program until it reports its window painted.
 TSample Run(const std::string& program)
 {
     int pipe_fds[2];
@@ -34,6 +38,7 @@ TSample Run(const std::string& program)
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], 1);
     posix_spawn_file_actions_addclose(&actions, pipe_fds[0]);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     char* args[] = {const_cast<char*>(program.c_str()), nullptr};
     const auto start = std::chrono::steady_clock::now();
     pid_t pid = 0;
@@ -57,10 +62,19 @@ TSample Run(const std::string& program)
     return sample;
 }
 
+struct TFigures {
+    std::vector<double> Milliseconds, Kilobytes;
+};
+
 double Median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
+}
+
+double Minimum(const std::vector<double>& values)
+{
+    return *std::min_element(values.begin(), values.end());
 }
 
 std::string Beside(const char* self, const char* name)
@@ -70,32 +84,38 @@ std::string Beside(const char* self, const char* name)
     return (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + name;
 }
 
+void PrintRow(const char* figure, const std::vector<double>& kodrel, const std::vector<double>& plain,
+              const std::vector<double>& minimal)
+{
+    std::printf("%-26s %-7s %9.1f %9.1f %9.1f %8.2f %8.2f\n", figure, "minimum", Minimum(kodrel), Minimum(plain),
+                Minimum(minimal), Minimum(kodrel) / Minimum(plain), Minimum(kodrel) / Minimum(minimal));
+    std::printf("%-26s %-7s %9.1f %9.1f %9.1f %8.2f %8.2f\n", "", "median", Median(kodrel), Median(plain),
+                Median(minimal), Median(kodrel) / Median(plain), Median(kodrel) / Median(minimal));
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
-    setenv("QT_QPA_PLATFORM", std::getenv("QT_QPA_PLATFORM") ? std::getenv("QT_QPA_PLATFORM") : "offscreen", 1);
-    const std::string kodrel = Beside(argv[0], "startup_probe_kodrel");
-    const std::string minimal = Beside(argv[0], "startup_probe_minimal");
-    Run(kodrel);  // warm-up: libraries and fonts into the cache
-    Run(minimal);
-    std::vector<double> kodrelTime, minimalTime, kodrelMemory, minimalMemory, timeRatio, memoryRatio;
+    const char* platform = std::getenv("QT_QPA_PLATFORM") ? std::getenv("QT_QPA_PLATFORM") : "offscreen";
+    setenv("QT_QPA_PLATFORM", platform, 1);
+    const std::string programs[] = {Beside(argv[0], "startup_probe_kodrel"), Beside(argv[0], "startup_probe_widgets"),
+                                    Beside(argv[0], "startup_probe_minimal")};
+    for (const std::string& program : programs)
+        Run(program);  // warm-up: libraries and fonts into the cache
+    TFigures figures[3];
     for (int i = 0; i < runs; ++i) {
-        const TSample k = Run(kodrel);
-        const TSample m = Run(minimal);
-        kodrelTime.push_back(k.Milliseconds);
-        minimalTime.push_back(m.Milliseconds);
-        kodrelMemory.push_back(k.Kilobytes);
-        minimalMemory.push_back(m.Kilobytes);
-        timeRatio.push_back(k.Milliseconds / m.Milliseconds);
-        memoryRatio.push_back(k.Kilobytes / m.Kilobytes);
+        for (int p = 0; p < 3; ++p) {
+            const TSample sample = Run(programs[p]);
+            figures[p].Milliseconds.push_back(sample.Milliseconds);
+            figures[p].Kilobytes.push_back(sample.Kilobytes);
+        }
     }
-    std::printf("%d runs each, medians (goal: both ratios within 1.3)\n", runs);
-    std::printf("%-28s %10s %10s %8s\n", "", "Kodrel", "minimal", "ratio");
-    std::printf("%-28s %10.1f %10.1f %8.2f\n", "until shown, ms", Median(kodrelTime), Median(minimalTime),
-                Median(timeRatio));
-    std::printf("%-28s %10.0f %10.0f %8.2f\n", "resident memory then, KiB", Median(kodrelMemory),
-                Median(minimalMemory), Median(memoryRatio));
+    std::printf("%d runs each, in turn, on the %s platform\n", runs, platform);
+    std::printf("goal: Kodrel within 1.0 times the same widgets without logic, in time and memory\n\n");
+    std::printf("%-26s %-7s %9s %9s %9s %8s %8s\n", "", "", "Kodrel", "widgets", "empty", "/widgets", "/empty");
+    PrintRow("until painted, ms", figures[0].Milliseconds, figures[1].Milliseconds, figures[2].Milliseconds);
+    PrintRow("resident memory then, KiB", figures[0].Kilobytes, figures[1].Kilobytes, figures[2].Kilobytes);
     return 0;
 }
