@@ -20,6 +20,49 @@ std::string HexCode(char32_t c)
     return buffer;
 }
 
+// Characters that reorder or hide the text around them.
+bool IsBidiControl(char32_t c)
+{
+    return c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) ||
+           (c >= 0x2066 && c <= 0x2069);
+}
+
+}  // namespace
+
+std::string Printable(std::string_view text)
+{
+    std::string shown;
+    for (std::size_t pos = 0; pos < text.size();) {
+        char32_t c = 0;
+        const std::size_t start = pos;
+        if (!DecodeUtf8(text, pos, c)) {
+            char buffer[8];
+            std::snprintf(buffer, sizeof buffer, "\\x%02X", static_cast<unsigned char>(text[start]));
+            shown += buffer;
+            pos = start + 1;
+        } else if (c == '\\') {
+            shown += "\\\\";
+        } else if (c == '\n') {
+            shown += "\\n";
+        } else if (c == '\r') {
+            shown += "\\r";
+        } else if (c == '\t') {
+            shown += "\\t";
+        } else if (c < 0x20 || c == 0x7F) {
+            char buffer[8];
+            std::snprintf(buffer, sizeof buffer, "\\x%02X", static_cast<unsigned>(c));
+            shown += buffer;
+        } else if ((c >= 0x80 && c <= 0x9F) || IsBidiControl(c) || c == 0x2028 || c == 0x2029) {
+            shown += HexCode(c);
+        } else {
+            AppendUtf8(shown, c);
+        }
+    }
+    return shown;
+}
+
+namespace {
+
 // A text goes into one line of the program and then into Windows-1251 bytes.
 void CheckText(std::string_view option, const std::string& text)
 {
@@ -31,7 +74,7 @@ void CheckText(std::string_view option, const std::string& text)
     if (!encoded.Ok) {
         std::string shown;
         AppendUtf8(shown, encoded.BadCharacter);
-        throw TUsageError{"the value of " + std::string(option) + " holds \"" + shown + "\" (" +
+        throw TUsageError{"the value of " + std::string(option) + " holds \"" + Printable(shown) + "\" (" +
                           HexCode(encoded.BadCharacter) + "), which Windows-1251 cannot hold"};
     }
 }
@@ -95,12 +138,12 @@ TCommand ParseCommand(const std::vector<std::string>& args)
             if (attached)
                 return *attached;
             if (i + 1 >= args.size())
-                throw TUsageError{"option " + name + " needs a value"};
+                throw TUsageError{"option " + Printable(name) + " needs a value"};
             return args[++i];
         };
         const auto noValue = [&] {
             if (attached)
-                throw TUsageError{"option " + name + " takes no value"};
+                throw TUsageError{"option " + Printable(name) + " takes no value"};
         };
         const auto task = [&]() -> const TTask* {
             for (const TTask& t : kTasks)
@@ -132,7 +175,7 @@ TCommand ParseCommand(const std::vector<std::string>& args)
             else if (name == "--fill" && choice == "random")
                 options.FillMode = fmRandom;
             else
-                throw TUsageError{"invalid value \"" + choice + "\" for " + name + " (" +
+                throw TUsageError{"invalid value \"" + Printable(choice) + "\" for " + name + " (" +
                                   (name == "--type" ? "integer or real" : "manual or random") + ")"};
         } else if (task && task->Text) {
             options.*task->Text = value();
@@ -142,7 +185,7 @@ TCommand ParseCommand(const std::vector<std::string>& args)
             noValue();
             options.*task->Flag = true;
         } else {
-            throw TUsageError{"unknown option \"" + name + "\""};
+            throw TUsageError{"unknown option \"" + Printable(name) + "\""};
         }
     }
     if (sizeGiven && options.SizeInProgram)

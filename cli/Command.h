@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "GenerationOptions.h"
@@ -25,5 +26,11 @@ TCommand ParseCommand(const std::vector<std::string>& args);
 
 // The text of --help, its options taken from the task table.
 std::string UsageText();
+
+// A text as a message shows it: on one line, unable to drive a terminal.
+// Control characters are escaped as \n, \r, \t or \xHH, bytes that are
+// not UTF-8 as \xHH, a backslash as \\, and C1 controls, line and
+// paragraph separators and the bidirectional controls as U+XXXX.
+std::string Printable(std::string_view text);
 
 }  // namespace kodrel::cli

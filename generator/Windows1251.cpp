@@ -37,8 +37,9 @@ int ByteOf(char32_t c)
     return -1;
 }
 
-// Reads one character at pos and moves pos past it; false on invalid UTF-8.
-bool NextCharacter(std::string_view text, std::size_t& pos, char32_t& c)
+}  // namespace
+
+bool DecodeUtf8(std::string_view text, std::size_t& pos, char32_t& c)
 {
     const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
     const unsigned char lead = byte(pos);
@@ -70,8 +71,6 @@ bool NextCharacter(std::string_view text, std::size_t& pos, char32_t& c)
     return true;
 }
 
-}  // namespace
-
 void AppendUtf8(std::string& text, char32_t c)
 {
     if (c < 0x80) {
@@ -98,7 +97,7 @@ TEncodeResult EncodeWindows1251(std::string_view utf8)
     std::size_t line = 1;
     for (std::size_t pos = 0; pos < utf8.size();) {
         char32_t c = 0;
-        if (!NextCharacter(utf8, pos, c)) {
+        if (!DecodeUtf8(utf8, pos, c)) {
             result = TEncodeResult{};
             result.Ok = false;
             result.InvalidUtf8 = true;
@@ -106,6 +105,31 @@ TEncodeResult EncodeWindows1251(std::string_view utf8)
             return result;
         }
         const int b = ByteOf(c);
+        if (b < 0) {
+            result = TEncodeResult{};
+            result.Ok = false;
+            result.BadCharacter = c;
+            result.BadLine = line;
+            return result;
+        }
+        if (c == '\n')
+            ++line;
+        result.Bytes += static_cast<char>(b);
+    }
+    return result;
+}
+
+TEncodeResult EncodeWindows1251(std::u16string_view utf16)
+{
+    TEncodeResult result;
+    result.Bytes.reserve(utf16.size());
+    std::size_t line = 1;
+    for (std::size_t pos = 0; pos < utf16.size(); ++pos) {
+        char32_t c = utf16[pos];
+        const bool high = c >= 0xD800 && c <= 0xDBFF;
+        if (high && pos + 1 < utf16.size() && utf16[pos + 1] >= 0xDC00 && utf16[pos + 1] <= 0xDFFF)
+            c = 0x10000 + ((c - 0xD800) << 10) + (utf16[++pos] - 0xDC00);
+        const int b = (c >= 0xD800 && c <= 0xDFFF) ? -1 : ByteOf(c);
         if (b < 0) {
             result = TEncodeResult{};
             result.Ok = false;

@@ -19,9 +19,17 @@ struct TEncodeResult {
 
 TEncodeResult EncodeWindows1251(std::string_view utf8);
 
+// The same for UTF-16 text, as the window holds it; a surrogate without its
+// other half is a character without a byte, and BadCharacter is its code.
+TEncodeResult EncodeWindows1251(std::u16string_view utf16);
+
 // Windows-1251 bytes back to UTF-8; a byte without a character (0x98) becomes
 // U+FFFD.
 std::string DecodeWindows1251(std::string_view bytes);
+
+// Reads the UTF-8 character at pos into c and moves pos past it; false, with
+// pos unchanged, when the bytes there are not valid UTF-8.
+bool DecodeUtf8(std::string_view text, std::size_t& pos, char32_t& c);
 
 // Appends one character to UTF-8 text.
 void AppendUtf8(std::string& text, char32_t character);

@@ -18,6 +18,7 @@ for size in 128 96 72 64 48 32; do
   icon="$prefix/share/icons/hicolor/${size}x${size}/apps/org.kodrel.Kodrel.png"
   [ -e "$icon" ] || { echo "missing: $icon"; exit 1; }
 done
+"$(dirname "$0")/runpath_test.sh" "$prefix/bin/kodrel" "$prefix/bin/kodrel-gen"
 desktop-file-validate "$prefix/share/applications/org.kodrel.Kodrel.desktop"
 appstreamcli validate --no-net "$prefix/share/metainfo/org.kodrel.Kodrel.metainfo.xml"
 # The installed command-line generator runs.

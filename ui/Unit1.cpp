@@ -1,14 +1,17 @@
 #include "Unit1.h"
 
 #include <algorithm>
+#include <limits>
 
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QSaveFile>
+#include <QScopedValueRollback>
 #include <QtMath>
 
 #include "ApplicationError.h"
@@ -76,6 +79,34 @@ void SortByDesignerNumber(std::vector<T*>& controls)
               [](const T* a, const T* b) { return DesignerNumber(a) < DesignerNumber(b); });
 }
 
+// A field's text for the generator. A surrogate without its other half,
+// which UTF-8 cannot carry, becomes the replacement character, which a save
+// then refuses, rather than a silent "?".
+std::string FieldText(const QLineEdit* edit)
+{
+    QString text = edit->text();
+    for (int i = 0; i < text.size(); ++i) {
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            ++i;
+        else if (text[i].isSurrogate())
+            text[i] = QChar::ReplacementCharacter;
+    }
+    return text.toStdString();
+}
+
+// The box's text for a character that Windows-1251 cannot hold.
+QString UnencodableMessage(const kodrel::TEncodeResult& encoded)
+{
+    const QString code = QString::number(uint(encoded.BadCharacter), 16).toUpper().rightJustified(4, QLatin1Char('0'));
+    const bool surrogate = encoded.BadCharacter >= 0xD800 && encoded.BadCharacter <= 0xDFFF;
+    const QString character =
+        surrogate ? QStringLiteral("U+%1").arg(code)
+                  : QStringLiteral("\"%1\" (U+%2)").arg(QString::fromUcs4(&encoded.BadCharacter, 1), code);
+    return QStringLiteral("Символ %1 в строке %2 нельзя записать в кодировке Windows-1251, файл не сохранён")
+        .arg(character)
+        .arg(encoded.BadLine);
+}
+
 void Deselect(QRadioButton* button)
 {
     // An exclusive radio button cannot be unchecked while it is exclusive.
@@ -96,6 +127,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
     FitDesignedGeometry();
     SetUpCodeView();
     for (QLineEdit* edit : numberFields_) {
+        edit->setMaxLength(std::numeric_limits<int>::max());  // no length limit
         edit->setValidator(new TSingleLineValidator(edit));
         edit->installEventFilter(this);
     }
@@ -186,9 +218,16 @@ void TForm1::ConnectReactions()
     connect(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
     connect(Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
     connect(Button4, &QPushButton::clicked, this, &TForm1::Button4Click);
-    // textEdited and clicked come from the user only, not from the program.
-    connect(Edit1, &QLineEdit::textEdited, this, &TForm1::Edit1Change);
-    connect(CheckBox14, &QCheckBox::clicked, this, &TForm1::CheckBox14Click);
+    // Every change, by whatever route the user takes (mouse, keyboard,
+    // accessibility, input method); the program's own changes are marked.
+    connect(Edit1, &QLineEdit::textChanged, this, [this] {
+        if (!programChange_)
+            Edit1Change();
+    });
+    connect(CheckBox14, &QCheckBox::toggled, this, [this] {
+        if (!programChange_)
+            CheckBox14Click();
+    });
     connect(TrackBar1, &QSlider::valueChanged, this, &TForm1::TrackBar1Change);
     connect(N2, &QAction::triggered, this, &TForm1::N2Click);
     connect(N4, &QAction::triggered, this, &TForm1::N4Click);
@@ -211,7 +250,7 @@ void TForm1::FormCreate()
 kodrel::TGenerationOptions TForm1::ReadGenerationOptions() const
 {
     kodrel::TGenerationOptions o;
-    o.SizeText = Edit1->text().toStdString();
+    o.SizeText = FieldText(Edit1);
     o.SizeInProgram = CheckBox14->isChecked();
     o.ElementType = RadioButton5->isChecked()   ? kodrel::etInteger
                     : RadioButton6->isChecked() ? kodrel::etReal
@@ -222,7 +261,7 @@ kodrel::TGenerationOptions TForm1::ReadGenerationOptions() const
     for (const TTaskControls& c : taskControls_) {
         o.*c.Task->Flag = c.Box->isChecked();
         if (c.Edit)
-            o.*c.Task->Text = c.Edit->text().toStdString();
+            o.*c.Task->Text = FieldText(c.Edit);
     }
     return o;
 }
@@ -241,22 +280,38 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
         {Edit1, &TForm1::Edit1KeyPress}, {Edit2, &TForm1::Edit2KeyPress}, {Edit3, &TForm1::Edit3KeyPress},
         {Edit4, &TForm1::Edit4KeyPress}, {Edit5, &TForm1::Edit5KeyPress}, {Edit6, &TForm1::Edit6KeyPress},
     };
-    if (event->type() != QEvent::KeyPress)
+    TKeyPress reaction = nullptr;
+    for (const auto& [edit, keyPress] : reactions)
+        if (watched == edit)
+            reaction = keyPress;
+    if (!reaction)
         return QMainWindow::eventFilter(watched, event);
-    const auto* key = static_cast<QKeyEvent*>(event);
-    // Keys without a character keep their editing effect; Delete carries one
-    // on some platforms, and Tab moves the focus.
-    if (key->text().isEmpty() || key->key() == Qt::Key_Delete || key->key() == Qt::Key_Tab ||
-        key->key() == Qt::Key_Backtab)
-        return false;
-    for (const auto& [edit, reaction] : reactions) {
-        if (watched == edit) {
-            QChar typed = key->text().front();
-            (this->*reaction)(typed);
-            return typed.isNull();
-        }
+
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        // Keys without a character keep their editing effect; Delete carries
+        // one on some platforms, and Tab moves the focus.
+        if (key->text().isEmpty() || key->key() == Qt::Key_Delete || key->key() == Qt::Key_Tab ||
+            key->key() == Qt::Key_Backtab)
+            return false;
+        QChar typed = key->text().front();
+        (this->*reaction)(typed);
+        return typed.isNull();
     }
-    return QMainWindow::eventFilter(watched, event);
+    if (event->type() == QEvent::InputMethod) {
+        // Text an input method commits is typed text too: it passes the
+        // same filter, character by character.
+        auto* input = static_cast<QInputMethodEvent*>(event);
+        QString kept;
+        for (QChar typed : input->commitString()) {
+            (this->*reaction)(typed);
+            if (!typed.isNull())
+                kept += typed;
+        }
+        if (kept != input->commitString())
+            input->setCommitString(kept, input->replacementStart(), input->replacementLength());
+    }
+    return false;
 }
 
 void TForm1::showEvent(QShowEvent* event)
@@ -297,17 +352,11 @@ void TForm1::Button4Click()
 
 void TForm1::SaveCodeView(const QString& path)
 {
-    const kodrel::TEncodeResult encoded = kodrel::EncodeWindows1251(CodeViewText(Memo1).toStdString());
+    const QString text = CodeViewText(Memo1);
+    const kodrel::TEncodeResult encoded =
+        kodrel::EncodeWindows1251(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), text.size()));
     if (!encoded.Ok) {
-        std::string character;
-        kodrel::AppendUtf8(character, encoded.BadCharacter);
-        ShowApplicationError(this, QStringLiteral("Символ \"%1\" (U+%2) в строке %3 нельзя записать в кодировке "
-                                                  "Windows-1251, файл не сохранён")
-                                       .arg(QString::fromStdString(character))
-                                       .arg(QString::number(uint(encoded.BadCharacter), 16)
-                                                .toUpper()
-                                                .rightJustified(4, QLatin1Char('0')))
-                                       .arg(encoded.BadLine));
+        ShowApplicationError(this, UnencodableMessage(encoded));
         return;
     }
     // The old file is replaced only once the new one is whole.
@@ -341,11 +390,13 @@ void TForm1::Edit6KeyPress(QChar& Key) { FilterDigit(Key); }
 
 void TForm1::Edit1Change()
 {
+    const QScopedValueRollback<bool> own(programChange_, true);
     CheckBox14->setChecked(false);
 }
 
 void TForm1::CheckBox14Click()
 {
+    const QScopedValueRollback<bool> own(programChange_, true);
     Edit1->clear();
 }
 
@@ -360,6 +411,7 @@ void TForm1::TrackBar1Change(int position)
 
 void TForm1::N2Click()
 {
+    const QScopedValueRollback<bool> own(programChange_, true);
     Memo1->clear();
     for (QLineEdit* edit : numberFields_)
         edit->clear();

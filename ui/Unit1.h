@@ -47,8 +47,8 @@ private:
     void Edit4KeyPress(QChar& Key);     // beside "Сумму всех элементов меньше"
     void Edit5KeyPress(QChar& Key);     // beside "Произведение всех элементов больше "
     void Edit6KeyPress(QChar& Key);     // beside "Произведение всех элементов меньше"
-    void Edit1Change();                 // the user changed the size field
-    void CheckBox14Click();             // the user clicked "Вводится в программе"
+    void Edit1Change();                 // the user changed the size field, by any route
+    void CheckBox14Click();             // the user changed "Вводится в программе", by any route
     void TrackBar1Change(int position); // the font-size track bar moved
     void N2Click();                     // Файл → "Перезапустить"
     void N4Click();                     // Файл → "Сохранить в файл"
@@ -77,6 +77,9 @@ private:
     std::vector<QLineEdit*> numberFields_;
     std::vector<QCheckBox*> checkBoxes_;
 
+    // Set while the program itself changes controls, whose reactions then
+    // stay still.
+    bool programChange_ = false;
     QDialog* help_ = nullptr;
     QDialog* about_ = nullptr;
     QFileDialog* SaveDialog1 = nullptr;

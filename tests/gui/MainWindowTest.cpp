@@ -5,6 +5,8 @@
 
 #include <csignal>
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -13,6 +15,7 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QGroupBox>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -201,7 +204,9 @@ private slots:
     void lineBreaksNeverEnterAField();
 
     void sizeFieldAndRunTimeBoxExcludeEachOther();
-    void programChangesSetOffNoReaction();
+    void sizeRuleHoldsForEveryRoute();
+    void inputMethodTextPassesTheDigitFilter();
+    void fieldsTakeTextOfAnyLength();
     void radioGroupsAreIndependent();
     void resetClearsEveryChoiceOnly();
     void readGenerationOptionsTakesTextsUnchanged();
@@ -225,6 +230,7 @@ private slots:
     void saveCreateFailureShowsTheErrorBox();
     void saveWriteFailureKeepsTheOldFile();
     void saveRefusesACharacterOutsideTheCodePage();
+    void saveRefusesALoneSurrogate();
     void saveRenameFailureIsACreateError();
     void saveWritesTheGoldenBytes();
     void copyReportsAClipboardThatTakesNothing();
@@ -706,15 +712,76 @@ void TestMainWindow::sizeFieldAndRunTimeBoxExcludeEachOther()
     QVERIFY(!runTime->isChecked());
 }
 
-void TestMainWindow::programChangesSetOffNoReaction()
+// The rule holds for changes by every route, not only mouse and keys: the
+// accessibility interface's actions and text, and an input method.
+void TestMainWindow::sizeRuleHoldsForEveryRoute()
 {
     QLineEdit* size = Edit(1);
     QCheckBox* runTime = Box(14);
-    QTest::mouseClick(runTime, Qt::LeftButton);
-    size->setText(QStringLiteral("8"));  // the program's change, not the user's
+    QAccessibleInterface* box = QAccessible::queryAccessibleInterface(runTime);
+    QAccessibleInterface* field = QAccessible::queryAccessibleInterface(size);
+    QVERIFY(box && box->actionInterface() && field && field->editableTextInterface());
+
+    QTest::keyClicks(size, QStringLiteral("25"));
+    box->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
     QVERIFY(runTime->isChecked());
-    runTime->setChecked(false);
-    QCOMPARE(size->text(), QStringLiteral("8"));
+    QCOMPARE(size->text(), QString());
+
+    field->setText(QAccessible::Value, QStringLiteral("12"));
+    QCOMPARE(size->text(), QStringLiteral("12"));
+    QVERIFY(!runTime->isChecked());
+
+    box->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    QVERIFY(runTime->isChecked());
+    QCOMPARE(size->text(), QString());
+    field->editableTextInterface()->insertText(0, QStringLiteral("7"));
+    QCOMPARE(size->text(), QStringLiteral("7"));
+    QVERIFY(!runTime->isChecked());
+
+    // A committed input method text is a change by the user as well.
+    box->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    size->setFocus();
+    QInputMethodEvent commit(QString(), {});
+    commit.setCommitString(QStringLiteral("3"));
+    QApplication::sendEvent(size, &commit);
+    QCOMPARE(size->text(), QStringLiteral("3"));
+    QVERIFY(!runTime->isChecked());
+
+    // After any of them, the generation uses what the window shows.
+    QTest::mouseClick(Radio(5), Qt::LeftButton);
+    QTest::mouseClick(Radio(4), Qt::LeftButton);
+    QTest::mouseClick(Button(1), Qt::LeftButton);
+    QVERIFY(Memo()->toPlainText().contains(QStringLiteral("array [1..3] of integer;")));
+}
+
+void TestMainWindow::inputMethodTextPassesTheDigitFilter()
+{
+    for (int number = 1; number <= 6; ++number) {
+        QLineEdit* edit = Edit(number);
+        edit->setFocus();
+        QInputMethodEvent commit(QString(), {});
+        commit.setCommitString(QStringLiteral("1a-2 ж,3"));
+        QApplication::sendEvent(edit, &commit);
+        QCOMPARE(edit->text(), QStringLiteral("123"));
+    }
+}
+
+// Qt's fields hold 32767 characters unless told otherwise; these take any.
+void TestMainWindow::fieldsTakeTextOfAnyLength()
+{
+    const QString text(40000, QLatin1Char('7'));
+    QGuiApplication::clipboard()->setText(text);
+    for (int number = 1; number <= 6; ++number) {
+        Edit(number)->clear();
+        Edit(number)->paste();
+        QCOMPARE(Edit(number)->text().size(), text.size());
+    }
+    QTest::mouseClick(Radio(5), Qt::LeftButton);
+    QTest::mouseClick(Radio(4), Qt::LeftButton);
+    ClickBox(Box(10));
+    QTest::mouseClick(Button(1), Qt::LeftButton);
+    QVERIFY(Memo()->toPlainText().contains(QStringLiteral("  if a[i]=") + text + QStringLiteral(" then ")));
+    QCOMPARE(CodeViewText(Memo()), Expected());
 }
 
 void TestMainWindow::radioGroupsAreIndependent()
@@ -1093,6 +1160,19 @@ void TestMainWindow::saveRefusesACharacterOutsideTheCodePage()
 // With the file system's unnamed temporary files, a name too long for the
 // folder fails only when the finished file is put in its place; elsewhere it
 // fails at once. Either way it is a create error and nothing is left.
+// A surrogate without its other half is no character of the code page: it
+// is refused by its code, not written as "?".
+void TestMainWindow::saveRefusesALoneSurrogate()
+{
+    const QString path = folder->filePath(QStringLiteral("kept.pas"));
+    WriteBytes(path, "kept");
+    Memo()->setPlainText(QStringLiteral("uses crt;\nwriteln('") + QChar(0xD83D) + QStringLiteral("');"));
+    const TBoxSeen error = SaveExpectingError(path);
+    QVERIFY2(error.Text.contains(QStringLiteral("U+D83D")) && error.Text.contains(QStringLiteral(" 2 ")),
+             qPrintable(error.Text));
+    QCOMPARE(ReadBytes(path), QByteArray("kept"));
+}
+
 void TestMainWindow::saveRenameFailureIsACreateError()
 {
     ChooseComplete();

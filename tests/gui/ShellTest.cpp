@@ -252,7 +252,9 @@ void TestShell::aboutWindowCloses()
     bool focused = false;
     WhileShown("N13", Form3, [&how, &focused] {
         auto* ok = Find<QPushButton>(Form3, "Button1");
-        QTRY_VERIFY_WITH_TIMEOUT(ok->hasFocus(), 2000);
+        // No test macro in here: a failing one would leave the window open.
+        for (int i = 0; i < 200 && !ok->hasFocus(); ++i)
+            QTest::qWait(10);
         focused = ok->hasFocus();
         if (how == QLatin1String("click"))
             QTest::mouseClick(ok, Qt::LeftButton);

@@ -1,6 +1,7 @@
 #include "Process.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -46,36 +47,98 @@ void WriteFile(const fs::path& path, const std::string& bytes)
         throw std::runtime_error("cannot write " + path.string());
 }
 
-TProcessResult RunProcess(const std::vector<std::string>& argv, const std::string& input)
+struct TStartedProcess::TState {
+    TTempDir Io;
+    pid_t Pid = 0;
+    bool Waited = false;
+    TProcessOptions Options;
+};
+
+TStartedProcess::TStartedProcess(const std::vector<std::string>& argv, const TProcessOptions& options)
+    : state_(std::make_unique<TState>())
 {
-    TTempDir io;
-    const fs::path in = io / "in", out = io / "out", err = io / "err";
-    WriteFile(in, input);
+    state_->Options = options;
+    const fs::path in = state_->Io / "in", out = state_->Io / "out", err = state_->Io / "err";
+    WriteFile(in, options.Input);
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (options.CloseStdout)
+        posix_spawn_file_actions_addclose(&actions, 1);
+    else
+        posix_spawn_file_actions_addopen(&actions, 1, options.StdoutPath.empty() ? out.c_str()
+                                                                                : options.StdoutPath.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
 
+    // Whatever this process ignores or holds back, the child starts fresh.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t all, none;
+    sigfillset(&all);
+    sigemptyset(&none);
+    posix_spawnattr_setsigdefault(&attributes, &all);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+
+    std::vector<std::string> environment;
+    for (char** variable = environ; *variable; ++variable)
+        environment.emplace_back(*variable);
+    environment.insert(environment.end(), options.Environment.begin(), options.Environment.end());
+    std::vector<char*> envp;
+    for (std::string& variable : environment)
+        envp.push_back(variable.data());
+    envp.push_back(nullptr);
     std::vector<char*> args;
     for (const std::string& arg : argv)
         args.push_back(const_cast<char*>(arg.c_str()));
     args.push_back(nullptr);
 
-    pid_t pid = 0;
-    const int spawned = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+    const int spawned = posix_spawnp(&state_->Pid, args[0], &actions, &attributes, args.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
     if (spawned != 0)
         throw std::runtime_error("cannot start " + argv[0]);
+}
 
+TStartedProcess::~TStartedProcess()
+{
+    if (!state_->Waited) {
+        kill(state_->Pid, SIGKILL);
+        waitpid(state_->Pid, nullptr, 0);
+    }
+}
+
+void TStartedProcess::Signal(int signal)
+{
+    kill(state_->Pid, signal);
+}
+
+TProcessResult TStartedProcess::Wait()
+{
     int status = 0;
-    waitpid(pid, &status, 0);
+    waitpid(state_->Pid, &status, 0);
+    state_->Waited = true;
     TProcessResult result;
     result.ExitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    result.Out = ReadFile(out);
-    result.Err = ReadFile(err);
+    result.Signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+    if (state_->Options.StdoutPath.empty() && !state_->Options.CloseStdout)
+        result.Out = ReadFile(state_->Io / "out");
+    result.Err = ReadFile(state_->Io / "err");
     return result;
+}
+
+TProcessResult RunProcess(const std::vector<std::string>& argv, const TProcessOptions& options)
+{
+    return TStartedProcess(argv, options).Wait();
+}
+
+TProcessResult RunProcess(const std::vector<std::string>& argv, const std::string& input)
+{
+    TProcessOptions options;
+    options.Input = input;
+    return RunProcess(argv, options);
 }
 
 std::string FindProgram(const std::string& name)

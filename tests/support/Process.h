@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,13 +25,41 @@ private:
 
 struct TProcessResult {
     int ExitStatus = -1;  // -1 when the process did not exit normally
+    int Signal = 0;       // the signal that ended it, if one did (POSIX)
     std::string Out;
     std::string Err;
+};
+
+struct TProcessOptions {
+    std::string Input;                     // its standard input
+    std::vector<std::string> Environment;  // NAME=VALUE, added to ours
+    std::string StdoutPath;                // its standard output, when not collected
+    bool CloseStdout = false;              // started with standard output closed
 };
 
 // Runs argv[0] with exactly these arguments (no shell), standard input from
 // the given text, and collects what it writes.
 TProcessResult RunProcess(const std::vector<std::string>& argv, const std::string& input = {});
+TProcessResult RunProcess(const std::vector<std::string>& argv, const TProcessOptions& options);
+
+#ifndef _WIN32
+// A process started and not yet waited for, to send it a signal on the way.
+// Stopping signals have their default effect in it.
+class TStartedProcess {
+public:
+    TStartedProcess(const std::vector<std::string>& argv, const TProcessOptions& options);
+    ~TStartedProcess();  // kills it if it still runs
+    TStartedProcess(const TStartedProcess&) = delete;
+    TStartedProcess& operator=(const TStartedProcess&) = delete;
+
+    void Signal(int signal);
+    TProcessResult Wait();
+
+private:
+    struct TState;
+    std::unique_ptr<TState> state_;
+};
+#endif
 
 std::string ReadFile(const std::filesystem::path& path);
 void WriteFile(const std::filesystem::path& path, const std::string& bytes);

@@ -1,0 +1,293 @@
+// kodrel-gen's one contact with the file system, with a POSIX and a Windows
+// branch.
+
+#include "FileWrite.h"
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <random>
+
+#ifdef _WIN32
+#else
+#include <fcntl.h>
+#include <limits.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace kodrel::cli {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kStreamWriteError = "Stream write error.";
+
+// The message of a file that cannot be created, naming it by its absolute
+// path.
+TWriteError CreateError(const std::string& target, const std::string& cause)
+{
+    std::error_code ec;
+    const fs::path full = fs::absolute(fs::path(target), ec);
+    return {"Cannot create file \"" + (ec ? target : full.string()) + "\". " + cause + "."};
+}
+
+// A temporary name in the target's folder: short, whatever the target's
+// length, so that a target name of up to the system's limit still works.
+std::string TemporaryName()
+{
+    static std::mt19937 random(std::random_device{}());
+    static const char digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+    std::string name = ".kodrel-";
+    for (int i = 0; i < 8; ++i)
+        name += digits[random() % 36];
+    return name + ".tmp";
+}
+
+}  // namespace
+
+#ifndef _WIN32
+
+namespace {
+
+// The named temporary file that a stopping signal must remove, as a folder
+// and a name in it; the name is empty while there is none.
+int pendingFolder = -1;
+char pendingName[64];
+
+void RemovePendingAndStop(int signal)
+{
+    if (pendingName[0] != '\0')
+        unlinkat(pendingFolder, pendingName, 0);
+    ::signal(signal, SIG_DFL);
+    raise(signal);
+}
+
+constexpr int kStoppingSignals[] = {SIGTERM, SIGINT, SIGHUP};
+
+// Changes the pending name with the stopping signals held back, so that a
+// handler never sees half a name.
+void SetPending(int folder, const std::string& name)
+{
+    sigset_t stopping, previous;
+    sigemptyset(&stopping);
+    for (int s : kStoppingSignals)
+        sigaddset(&stopping, s);
+    sigprocmask(SIG_BLOCK, &stopping, &previous);
+    pendingFolder = folder;
+    std::strncpy(pendingName, name.c_str(), sizeof pendingName - 1);
+    pendingName[sizeof pendingName - 1] = '\0';
+    sigprocmask(SIG_SETMASK, &previous, nullptr);
+}
+
+void ClearPending()
+{
+    SetPending(-1, std::string());
+}
+
+void HandleStoppingSignals()
+{
+    static bool installed = false;
+    if (installed)
+        return;
+    installed = true;
+    for (int s : kStoppingSignals) {
+        struct sigaction action {};
+        if (sigaction(s, nullptr, &action) == 0 && action.sa_handler == SIG_IGN)
+            continue;  // ignored by whoever started us: stays so
+        action.sa_handler = RemovePendingAndStop;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = 0;
+        sigaction(s, &action, nullptr);
+    }
+}
+
+class TFd {
+public:
+    explicit TFd(int fd = -1) : fd_(fd) {}
+    ~TFd()
+    {
+        if (fd_ >= 0)
+            close(fd_);
+    }
+    TFd(const TFd&) = delete;
+    TFd& operator=(const TFd&) = delete;
+    int Get() const { return fd_; }
+    // Closes now; false when closing reports an error.
+    bool Close()
+    {
+        const int fd = fd_;
+        fd_ = -1;
+        return fd < 0 || close(fd) == 0;
+    }
+
+private:
+    int fd_;
+};
+
+bool WriteAll(int fd, const std::string& bytes)
+{
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t written = write(fd, bytes.data() + done, bytes.size() - done);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        done += static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+// Where a new file for the target goes: the target itself, or, when it is a
+// dangling symbolic link, the name at the end of its chain of links.
+std::string FinalName(const std::string& target)
+{
+    std::string name = target;
+    for (int hop = 0; hop < 40; ++hop) {
+        struct stat st {};
+        if (lstat(name.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return name;
+        std::string link(PATH_MAX, '\0');
+        const ssize_t length = readlink(name.c_str(), link.data(), link.size());
+        if (length < 0)
+            return name;
+        link.resize(static_cast<std::size_t>(length));
+        const fs::path next(link);
+        name = next.is_absolute() ? link : (fs::path(name).parent_path() / next).string();
+    }
+    return name;
+}
+
+// Writes into an existing file that is not a regular one, as ">" would.
+void WriteInto(const std::string& target, const std::string& bytes)
+{
+    TFd file(open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
+    if (file.Get() < 0)
+        throw CreateError(target, std::strerror(errno));
+    if (!WriteAll(file.Get(), bytes) || !file.Close())
+        throw TWriteError{kStreamWriteError};
+}
+
+// An unnamed file in the folder where the system has them, else a new named
+// one, which is then pending for the stopping signals. Gives the file and
+// whether it has a name yet.
+std::pair<int, std::string> CreateTemporary(int folder, const std::string& target)
+{
+#ifdef O_TMPFILE
+    const int unnamed = openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (unnamed >= 0)
+        return {unnamed, std::string()};
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL && errno != ENOENT)
+        throw CreateError(target, std::strerror(errno));
+#endif
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string name = TemporaryName();
+        SetPending(folder, name);
+        const int named = openat(folder, name.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
+        if (named >= 0)
+            return {named, name};
+        ClearPending();
+        if (errno != EEXIST)
+            throw CreateError(target, std::strerror(errno));
+    }
+    throw CreateError(target, std::strerror(EEXIST));
+}
+
+// Gives an unnamed file a temporary name in its folder.
+std::string NameTemporary(int file, int folder, const std::string& target)
+{
+    const std::string self = "/proc/self/fd/" + std::to_string(file);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string name = TemporaryName();
+        SetPending(folder, name);
+        if (linkat(AT_FDCWD, self.c_str(), folder, name.c_str(), AT_SYMLINK_FOLLOW) == 0 ||
+            linkat(file, "", folder, name.c_str(), AT_EMPTY_PATH) == 0)
+            return name;
+        ClearPending();
+        if (errno != EEXIST)
+            throw CreateError(target, std::strerror(errno));
+    }
+    throw CreateError(target, std::strerror(EEXIST));
+}
+
+}  // namespace
+
+void WriteFileAtomically(const std::string& target, const std::string& bytes)
+{
+    HandleStoppingSignals();
+    struct stat existing {};
+    const bool exists = stat(target.c_str(), &existing) == 0;
+    if (!exists && errno != ENOENT)
+        throw CreateError(target, std::strerror(errno));
+    if (exists && S_ISDIR(existing.st_mode))
+        throw CreateError(target, std::strerror(EISDIR));
+    if (exists && !S_ISREG(existing.st_mode))
+        return WriteInto(target, bytes);
+
+    // The file itself, whatever links lead to it.
+    std::string real = FinalName(target);
+    if (exists) {
+        char resolved[PATH_MAX];
+        if (!realpath(target.c_str(), resolved))
+            throw CreateError(target, std::strerror(errno));
+        real = resolved;
+        if (faccessat(AT_FDCWD, real.c_str(), W_OK, AT_EACCESS) != 0)
+            throw CreateError(target, std::strerror(errno));
+    }
+    const fs::path realPath(real);
+    const std::string name = realPath.filename().string();
+    std::string folderName = realPath.parent_path().string();
+    if (folderName.empty())
+        folderName = ".";
+    TFd folder(open(folderName.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder.Get() < 0)
+        throw CreateError(target, std::strerror(errno));
+
+    const std::pair<int, std::string> created = CreateTemporary(folder.Get(), target);
+    TFd file(created.first);
+    std::string temporary = created.second;
+    const auto fail = [&](const TWriteError& error) {
+        if (!temporary.empty())
+            unlinkat(folder.Get(), temporary.c_str(), 0);
+        ClearPending();
+        throw error;
+    };
+    if (!WriteAll(file.Get(), bytes) || fsync(file.Get()) != 0)
+        fail({kStreamWriteError});
+    if (exists) {
+        fchmod(file.Get(), existing.st_mode & 07777);
+        if (fchown(file.Get(), existing.st_uid, existing.st_gid) != 0 &&
+            fchown(file.Get(), static_cast<uid_t>(-1), existing.st_gid) != 0) {
+            // Owner and group are kept only where the process may set them.
+        }
+    } else {
+        const mode_t mask = umask(0);
+        umask(mask);
+        fchmod(file.Get(), 0666 & ~mask);
+    }
+    try {
+        if (temporary.empty())
+            temporary = NameTemporary(file.Get(), folder.Get(), target);
+    } catch (const TWriteError& error) {
+        fail(error);
+    }
+    if (!file.Close())
+        fail({kStreamWriteError});
+    if (renameat(folder.Get(), temporary.c_str(), folder.Get(), name.c_str()) != 0)
+        fail(CreateError(target, std::strerror(errno)));
+    ClearPending();
+    fsync(folder.Get());  // the new name on the disk too, where the system allows
+}
+
+void WriteStandardOutput(const std::string& bytes)
+{
+    if (!WriteAll(STDOUT_FILENO, bytes))
+        throw TWriteError{kStreamWriteError};
+}
+
+#endif  // !_WIN32
+
+}  // namespace kodrel::cli
