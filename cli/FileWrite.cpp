@@ -1,14 +1,16 @@
-// kodrel-gen's one contact with the file system, with a POSIX and a Windows
-// branch.
+// kodrel-gen's contact with the operating system (files, standard output and
+// error, its arguments), with a POSIX and a Windows branch.
 
 #include "FileWrite.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <random>
 
 #ifdef _WIN32
+#include <windows.h>
 #else
 #include <fcntl.h>
 #include <limits.h>
@@ -26,12 +28,12 @@ namespace {
 constexpr const char* kStreamWriteError = "Stream write error.";
 
 // The message of a file that cannot be created, naming it by its absolute
-// path.
+// path. Paths are UTF-8 on every system.
 TWriteError CreateError(const std::string& target, const std::string& cause)
 {
     std::error_code ec;
-    const fs::path full = fs::absolute(fs::path(target), ec);
-    return {"Cannot create file \"" + (ec ? target : full.string()) + "\". " + cause + "."};
+    const fs::path full = fs::absolute(fs::u8path(target), ec);
+    return {"Cannot create file \"" + (ec ? target : full.u8string()) + "\". " + cause + "."};
 }
 
 // A temporary name in the target's folder: short, whatever the target's
@@ -288,6 +290,204 @@ void WriteStandardOutput(const std::string& bytes)
         throw TWriteError{kStreamWriteError};
 }
 
-#endif  // !_WIN32
+#else  // _WIN32
+
+namespace {
+
+std::wstring Widen(const std::string& utf8)
+{
+    if (utf8.empty())
+        return {};
+    const int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(length), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), wide.data(), length);
+    return wide;
+}
+
+std::string Narrow(const std::wstring& wide)
+{
+    if (wide.empty())
+        return {};
+    const int length = WideCharToMultiByte(CP_UTF8, 0, wide.data(), int(wide.size()), nullptr, 0, nullptr, nullptr);
+    std::string utf8(static_cast<std::size_t>(length), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, wide.data(), int(wide.size()), utf8.data(), length, nullptr, nullptr);
+    return utf8;
+}
+
+// The system's description of an error, without its final full stop.
+std::string Cause(DWORD error)
+{
+    wchar_t* text = nullptr;
+    FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                   nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    std::wstring cause = text ? text : L"Error " + std::to_wstring(error);
+    LocalFree(text);
+    while (!cause.empty() && (cause.back() == L'\n' || cause.back() == L'\r' || cause.back() == L' ' ||
+                              cause.back() == L'.'))
+        cause.pop_back();
+    return Narrow(cause);
+}
+
+bool WriteAll(HANDLE file, const std::string& bytes)
+{
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        DWORD written = 0;
+        const DWORD chunk = DWORD(std::min<std::size_t>(bytes.size() - done, 1 << 20));
+        if (!WriteFile(file, bytes.data() + done, chunk, &written, nullptr) || written == 0)
+            return false;
+        done += written;
+    }
+    return true;
+}
+
+// The temporary file that Ctrl+C or the console's closing must remove.
+wchar_t pendingTemporary[32768];
+
+BOOL WINAPI RemovePending(DWORD)
+{
+    if (pendingTemporary[0] != L'\0')
+        DeleteFileW(pendingTemporary);  // opened for sharing deletion: gone when closed
+    return FALSE;                        // and then the usual end
+}
+
+void SetPending(const std::wstring& path)
+{
+    wcsncpy(pendingTemporary, path.c_str(), sizeof pendingTemporary / sizeof *pendingTemporary - 1);
+}
+
+}  // namespace
+
+void WriteFileAtomically(const std::string& target, const std::string& bytes)
+{
+    static const bool handled = SetConsoleCtrlHandler(RemovePending, TRUE);
+    (void)handled;
+    std::wstring path = Widen(target);
+
+    // What is there: nothing, a folder, a disk file (through any link), or
+    // something else, a device or a pipe, which is written into.
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
+    if (exists && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+        throw CreateError(target, std::strerror(EISDIR));
+    HANDLE existing = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (existing != INVALID_HANDLE_VALUE) {
+        const DWORD type = GetFileType(existing);
+        wchar_t real[32768];
+        const DWORD length = GetFinalPathNameByHandleW(existing, real, 32768, FILE_NAME_NORMALIZED);
+        CloseHandle(existing);
+        if (type != FILE_TYPE_DISK) {
+            HANDLE into = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+            if (into == INVALID_HANDLE_VALUE)
+                throw CreateError(target, Cause(GetLastError()));
+            const bool written = WriteAll(into, bytes);
+            CloseHandle(into);
+            if (!written)
+                throw TWriteError{kStreamWriteError};
+            return;
+        }
+        if (length > 0 && length < 32768)
+            path.assign(real, length);  // the file itself, whatever links lead to it
+    }
+    if (exists && (attributes & FILE_ATTRIBUTE_READONLY))
+        throw CreateError(target, std::strerror(EACCES));
+
+    const fs::path folder = fs::path(path).parent_path();
+    std::wstring temporary;
+    HANDLE file = INVALID_HANDLE_VALUE;
+    for (int attempt = 0; attempt < 100 && file == INVALID_HANDLE_VALUE; ++attempt) {
+        temporary = (folder / Widen(TemporaryName())).wstring();
+        SetPending(temporary);
+        file = CreateFileW(temporary.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) {
+            const DWORD error = GetLastError();
+            SetPending(L"");
+            throw CreateError(target, Cause(error));
+        }
+    }
+    if (file == INVALID_HANDLE_VALUE) {
+        SetPending(L"");
+        throw CreateError(target, Cause(ERROR_FILE_EXISTS));
+    }
+    const bool written = WriteAll(file, bytes) && FlushFileBuffers(file);
+    const bool closed = CloseHandle(file);
+    const auto fail = [&](const TWriteError& error) {
+        DeleteFileW(temporary.c_str());
+        SetPending(L"");
+        throw error;
+    };
+    if (!written || !closed)
+        fail({kStreamWriteError});
+    // An existing file is replaced keeping its attributes and security; a
+    // new one is moved into place.
+    if (exists && ReplaceFileW(path.c_str(), temporary.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
+                               nullptr)) {
+        SetPending(L"");
+        return;
+    }
+    if (!MoveFileExW(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        fail(CreateError(target, Cause(GetLastError())));
+    SetPending(L"");
+}
+
+void WriteStandardOutput(const std::string& bytes)
+{
+    HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+    if (output == nullptr || output == INVALID_HANDLE_VALUE || !WriteAll(output, bytes))
+        throw TWriteError{kStreamWriteError};
+}
+
+#endif  // _WIN32
+
+void WriteMessage(const std::string& line)
+{
+    const std::string text = line + "\n";
+#ifdef _WIN32
+    // A console shows the text in its own characters; anything else gets
+    // the UTF-8 bytes.
+    HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
+    DWORD mode = 0;
+    if (GetConsoleMode(error, &mode)) {
+        const std::wstring wide = Widen(text);
+        DWORD written = 0;
+        WriteConsoleW(error, wide.data(), DWORD(wide.size()), &written, nullptr);
+        return;
+    }
+    DWORD written = 0;
+    WriteFile(error, text.data(), DWORD(text.size()), &written, nullptr);
+#else
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = write(STDERR_FILENO, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return;
+        done += static_cast<std::size_t>(n);
+    }
+#endif
+}
+
+std::vector<std::string> Arguments(int argc, char** argv)
+{
+#ifdef _WIN32
+    // main's arguments come in the ANSI code page, which cannot hold every
+    // character; the wide command line holds them all.
+    (void)argc;
+    (void)argv;
+    int count = 0;
+    wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+    std::vector<std::string> args;
+    for (int i = 1; wide && i < count; ++i)
+        args.push_back(Narrow(wide[i]));
+    LocalFree(wide);
+    return args;
+#else
+    return std::vector<std::string>(argv + 1, argv + argc);
+#endif
+}
 
 }  // namespace kodrel::cli

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace kodrel::cli {
 
@@ -25,5 +26,11 @@ void WriteFileAtomically(const std::string& target, const std::string& bytes);
 
 // Writes the bytes to standard output unchanged; throws TWriteError.
 void WriteStandardOutput(const std::string& bytes);
+
+// Writes one line of a message (UTF-8) to standard error.
+void WriteMessage(const std::string& line);
+
+// The arguments after the program's name, as UTF-8 on every system.
+std::vector<std::string> Arguments(int argc, char** argv);
 
 }  // namespace kodrel::cli

@@ -2,7 +2,6 @@
 // exactly the bytes that saving the code view writes.
 
 #include <csignal>
-#include <iostream>
 #include <string>
 #include <vector>
 
@@ -22,7 +21,7 @@ class TConsoleOwner : public kodrel::IMessageOwner {
 public:
     void ShowMessage(const std::string&, const std::string& text) override
     {
-        std::cerr << text << '\n';
+        kodrel::cli::WriteMessage(text);
         refused = true;
     }
     bool refused = false;
@@ -38,9 +37,9 @@ int main(int argc, char** argv)
 #endif
     kodrel::cli::TCommand command;
     try {
-        command = kodrel::cli::ParseCommand(std::vector<std::string>(argv + 1, argv + argc));
+        command = kodrel::cli::ParseCommand(kodrel::cli::Arguments(argc, argv));
     } catch (const kodrel::cli::TUsageError& error) {
-        std::cerr << "kodrel-gen: " << error.Message << "; see kodrel-gen --help\n";
+        kodrel::cli::WriteMessage("kodrel-gen: " + error.Message + "; see kodrel-gen --help");
         return kExitUsage;
     }
 
@@ -61,7 +60,7 @@ int main(int argc, char** argv)
         else
             kodrel::cli::WriteStandardOutput(encoded.Bytes);
     } catch (const kodrel::cli::TWriteError& error) {
-        std::cerr << error.Message << '\n';
+        kodrel::cli::WriteMessage(error.Message);
         return kExitWrite;
     }
     return 0;

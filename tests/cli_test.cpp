@@ -136,9 +136,9 @@ TEST_P(UsageError, IsOneLineWithAHintAndStatus2)
     EXPECT_EQ(result.Err.back(), '\n');
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Faults, UsageError,
-    testing::Values(
+std::vector<TUsageCase> UsageCases()
+{
+    std::vector<TUsageCase> cases = {
         TUsageCase{"UnknownOption", With({"--maximum"}), "--maximum"},
         TUsageCase{"MissingValue", With({"--search"}), "--search"},
         TUsageCase{"MissingOutput", With({"-o"}), "-o"},
@@ -148,8 +148,16 @@ INSTANTIATE_TEST_SUITE_P(
         TUsageCase{"LineFeedInText", With({"--sum-above", "1\n2"}), "line break"},
         TUsageCase{"CarriageReturnInSize", {"--size", "1\r", "--type", "real", "--fill", "random"}, "line break"},
         TUsageCase{"CharacterOutsideTheCodePage", With({"--search", "x\xE2\x98\xBA"}), "U+263A"},
-        TUsageCase{"InvalidUtf8", With({"--product-below", "\xFF"}), "UTF-8"},
-        TUsageCase{"ValueForAFlag", With({"--max=1"}), "--max"}),
+        TUsageCase{"ValueForAFlag", With({"--max=1"}), "--max"},
+    };
+#ifndef _WIN32  // a Windows command line is UTF-16 and holds no invalid byte
+    cases.push_back(TUsageCase{"InvalidUtf8", With({"--product-below", "\xFF"}), "UTF-8"});
+#endif
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, UsageError, testing::ValuesIn(UsageCases()),
     [](const testing::TestParamInfo<TUsageCase>& row) { return row.param.Name; });
 
 class OutputFile : public testing::Test {
@@ -162,7 +170,7 @@ TEST_F(OutputFile, ReplacesAnExistingFileWithTheWholeProgram)
 {
     const fs::path target = dir / "prog.pas";
     WriteFile(target, old);
-    const TProcessResult result = Gen(With({"-o", target.string()}));
+    const TProcessResult result = Gen(With({"-o", target.u8string()}));
     ASSERT_EQ(result.ExitStatus, 0) << result.Err;
     EXPECT_EQ(result.Out, "");
     EXPECT_EQ(ReadFile(target), Gen(kComplete).Out);
@@ -172,9 +180,15 @@ TEST_F(OutputFile, ReplacesAnExistingFileWithTheWholeProgram)
 TEST_F(OutputFile, MissingFolderIsACreateError)
 {
     const fs::path target = dir / "missing" / "prog.pas";
-    const TProcessResult result = Gen(With({"--output", target.string()}));
+    const TProcessResult result = Gen(With({"--output", target.u8string()}));
     EXPECT_EQ(result.ExitStatus, 3);
-    EXPECT_EQ(result.Err, "Cannot create file \"" + target.string() + "\". No such file or directory.\n");
+#ifdef _WIN32
+    // The system's own words for the cause.
+    EXPECT_EQ(result.Err.rfind("Cannot create file \"" + target.u8string() + "\". ", 0), 0u) << result.Err;
+    EXPECT_EQ(result.Err.substr(result.Err.size() - 2), ".\n");
+#else
+    EXPECT_EQ(result.Err, "Cannot create file \"" + target.u8string() + "\". No such file or directory.\n");
+#endif
     EXPECT_FALSE(fs::exists(dir / "missing"));
 }
 
@@ -183,13 +197,35 @@ TEST_F(OutputFile, FolderInTheFilesPlaceIsLeftAsItWas)
     const fs::path target = dir / "prog.pas";
     fs::create_directory(target);
     WriteFile(target / "inside", old);
-    const TProcessResult result = Gen(With({"-o", target.string()}));
+    const TProcessResult result = Gen(With({"-o", target.u8string()}));
     EXPECT_EQ(result.ExitStatus, 3);
-    EXPECT_EQ(result.Err.rfind("Cannot create file \"" + target.string() + "\". ", 0), 0u) << result.Err;
+    EXPECT_EQ(result.Err.rfind("Cannot create file \"" + target.u8string() + "\". ", 0), 0u) << result.Err;
     EXPECT_EQ(ReadFile(target / "inside"), old);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 1);
 }
 
+#ifdef _WIN32
+TEST_F(OutputFile, ReadOnlyFileIsRefusedAndKept)
+{
+    const fs::path target = dir / "prog.pas";
+    WriteFile(target, old);
+    fs::permissions(target, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    const TProcessResult result = Gen(With({"-o", target.u8string()}));
+    EXPECT_EQ(result.ExitStatus, 3);
+    EXPECT_EQ(result.Err, "Cannot create file \"" + target.u8string() + "\". Permission denied.\n");
+    fs::permissions(target, fs::perms::owner_write, fs::perm_options::add);
+    EXPECT_EQ(ReadFile(target), old);
+}
+
+TEST_F(OutputFile, CyrillicNamesAndTextsArriveWhole)
+{
+    const fs::path target = dir.Path() / fs::u8path("программа.pas");
+    const TProcessResult result = Gen(With({"--search", "ёЯ", "-o", target.u8string()}));
+    ASSERT_EQ(result.ExitStatus, 0) << result.Err;
+    EXPECT_NE(ReadFile(target).find("{poisk elementa so znacheniem \xB8\xDF}\r\n"), std::string::npos);
+}
+#else
 TEST_F(OutputFile, WriteLimitKeepsTheOldFileAndLeavesNoPartialFile)
 {
     const fs::path target = dir / "prog.pas";
@@ -197,18 +233,19 @@ TEST_F(OutputFile, WriteLimitKeepsTheOldFileAndLeavesNoPartialFile)
     // A file size limit of 512 bytes, well under the program's size.
     const TProcessResult result = RunProcess(
         {"/bin/sh", "-c", "ulimit -f 1 && exec \"$0\" \"$@\"", KODREL_GEN, "--size-in-program", "--type",
-         "integer", "--fill", "manual", "--max", "--min", "--bubble", "--quick", "-o", target.string()});
+         "integer", "--fill", "manual", "--max", "--min", "--bubble", "--quick", "-o", target.u8string()});
     EXPECT_EQ(result.ExitStatus, 3);
     EXPECT_EQ(result.Err, "Stream write error.\n");
     EXPECT_EQ(ReadFile(target), old);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 1);
 }
+#endif
 
 TEST_F(OutputFile, IncompleteChoicesWriteNothing)
 {
     const fs::path target = dir / "prog.pas";
     WriteFile(target, old);
-    const TProcessResult result = Gen({"--size", "5", "-o", target.string()});
+    const TProcessResult result = Gen({"--size", "5", "-o", target.u8string()});
     EXPECT_EQ(result.ExitStatus, 1);
     EXPECT_EQ(ReadFile(target), old);
 }

@@ -1,7 +1,9 @@
 // The main window driven through its real widgets: the option controls and
 // their rules, generation, copy, save and the font-size track bar.
 
+#ifndef _WIN32
 #include <sys/resource.h>
+#endif
 
 #include <csignal>
 
@@ -1121,6 +1123,9 @@ void TestMainWindow::saveCreateFailureShowsTheErrorBox()
 
 void TestMainWindow::saveWriteFailureKeepsTheOldFile()
 {
+#ifdef _WIN32
+    QSKIP("needs a file size limit (POSIX)");
+#else
     const QString path = folder->filePath(QStringLiteral("old.pas"));
     WriteBytes(path, "old program\r\n");
     ChooseComplete();
@@ -1142,6 +1147,7 @@ void TestMainWindow::saveWriteFailureKeepsTheOldFile()
     QCOMPARE(ReadBytes(path), QByteArray("old program\r\n"));
     QCOMPARE(QDir(folder->path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden),
              QStringList{"old.pas"});
+#endif
 }
 
 void TestMainWindow::saveRefusesACharacterOutsideTheCodePage()

@@ -1,17 +1,25 @@
+// Running programs and temporary folders for the tests, with a POSIX and a
+// Windows branch.
+
 #include "Process.h"
 
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <stdexcept>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
-#include <stdexcept>
-
 extern char** environ;
+#endif
 
 namespace kodrel::test {
 
@@ -19,10 +27,22 @@ namespace fs = std::filesystem;
 
 TTempDir::TTempDir()
 {
+#ifdef _WIN32
+    std::random_device random;
+    for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
+        const fs::path candidate = fs::temp_directory_path() / ("kodrel-test-" + std::to_string(random()));
+        std::error_code ec;
+        if (fs::create_directory(candidate, ec))
+            path_ = candidate;
+    }
+    if (path_.empty())
+        throw std::runtime_error("cannot create a temporary folder");
+#else
     std::string pattern = (fs::temp_directory_path() / "kodrel-test-XXXXXX").string();
     if (!mkdtemp(pattern.data()))
         throw std::runtime_error("cannot create a temporary folder");
     path_ = pattern;
+#endif
 }
 
 TTempDir::~TTempDir()
@@ -46,6 +66,8 @@ void WriteFile(const fs::path& path, const std::string& bytes)
     if (!out)
         throw std::runtime_error("cannot write " + path.string());
 }
+
+#ifndef _WIN32
 
 struct TStartedProcess::TState {
     TTempDir Io;
@@ -134,6 +156,110 @@ TProcessResult RunProcess(const std::vector<std::string>& argv, const TProcessOp
     return TStartedProcess(argv, options).Wait();
 }
 
+#else  // _WIN32
+
+namespace {
+
+std::wstring Widen(const std::string& utf8)
+{
+    if (utf8.empty())
+        return {};
+    const int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(length), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), wide.data(), length);
+    return wide;
+}
+
+// One argument as the C runtime's command-line parser reads it back.
+std::wstring Quoted(const std::wstring& arg)
+{
+    if (!arg.empty() && arg.find_first_of(L" \t\n\v\"") == std::wstring::npos)
+        return arg;
+    std::wstring quoted = L"\"";
+    for (std::size_t i = 0;; ++i) {
+        std::size_t backslashes = 0;
+        while (i < arg.size() && arg[i] == L'\\') {
+            ++i;
+            ++backslashes;
+        }
+        if (i == arg.size()) {
+            quoted.append(backslashes * 2, L'\\');
+            break;
+        }
+        if (arg[i] == L'"')
+            quoted.append(backslashes * 2 + 1, L'\\');
+        else
+            quoted.append(backslashes, L'\\');
+        quoted += arg[i];
+    }
+    return quoted + L"\"";
+}
+
+HANDLE Inheritable(const fs::path& path, DWORD access, DWORD disposition)
+{
+    SECURITY_ATTRIBUTES security{sizeof security, nullptr, TRUE};
+    return CreateFileW(path.wstring().c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, &security, disposition,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+}  // namespace
+
+TProcessResult RunProcess(const std::vector<std::string>& argv, const TProcessOptions& options)
+{
+    TTempDir io;
+    const fs::path in = io / "in", out = io / "out", err = io / "err";
+    WriteFile(in, options.Input);
+
+    std::wstring commandLine;
+    for (const std::string& arg : argv)
+        commandLine += (commandLine.empty() ? L"" : L" ") + Quoted(Widen(arg));
+    std::wstring environment;
+    if (!options.Environment.empty()) {
+        wchar_t* own = GetEnvironmentStringsW();
+        for (const wchar_t* v = own; *v; v += wcslen(v) + 1)
+            environment.append(v).push_back(L'\0');
+        FreeEnvironmentStringsW(own);
+        for (const std::string& v : options.Environment)
+            environment.append(Widen(v)).push_back(L'\0');
+        environment.push_back(L'\0');
+    }
+
+    HANDLE input = Inheritable(in, GENERIC_READ, OPEN_EXISTING);
+    HANDLE output = options.CloseStdout ? INVALID_HANDLE_VALUE
+                                        : Inheritable(options.StdoutPath.empty() ? out : fs::u8path(options.StdoutPath),
+                                                      GENERIC_WRITE, CREATE_ALWAYS);
+    HANDLE error = Inheritable(err, GENERIC_WRITE, CREATE_ALWAYS);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = input;
+    startup.hStdOutput = output;
+    startup.hStdError = error;
+    PROCESS_INFORMATION process{};
+    const BOOL started =
+        CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, CREATE_UNICODE_ENVIRONMENT,
+                       environment.empty() ? nullptr : environment.data(), nullptr, &startup, &process);
+    for (HANDLE h : {input, output, error})
+        if (h != INVALID_HANDLE_VALUE)
+            CloseHandle(h);
+    if (!started)
+        throw std::runtime_error("cannot start " + argv[0]);
+    WaitForSingleObject(process.hProcess, INFINITE);
+    DWORD status = 0;
+    GetExitCodeProcess(process.hProcess, &status);
+    CloseHandle(process.hProcess);
+    CloseHandle(process.hThread);
+
+    TProcessResult result;
+    result.ExitStatus = int(status);
+    if (options.StdoutPath.empty() && !options.CloseStdout)
+        result.Out = ReadFile(out);
+    result.Err = ReadFile(err);
+    return result;
+}
+
+#endif  // _WIN32
+
 TProcessResult RunProcess(const std::vector<std::string>& argv, const std::string& input)
 {
     TProcessOptions options;
@@ -143,6 +269,12 @@ TProcessResult RunProcess(const std::vector<std::string>& argv, const std::strin
 
 std::string FindProgram(const std::string& name)
 {
+#ifdef _WIN32
+    wchar_t found[MAX_PATH];
+    if (SearchPathW(nullptr, fs::u8path(name).wstring().c_str(), L".exe", MAX_PATH, found, nullptr) == 0)
+        return {};
+    return fs::path(found).u8string();
+#else
     const char* path = std::getenv("PATH");
     std::istringstream folders(path ? path : "");
     std::string folder;
@@ -152,6 +284,7 @@ std::string FindProgram(const std::string& name)
             return candidate.string();
     }
     return {};
+#endif
 }
 
 bool UnderCi()
