@@ -21,3 +21,10 @@ qreal CaptionScale(const QWidget* window);
 // Multiplies the designed geometry of the container's children, and of the
 // children of its group boxes, by the factor.
 void ScaleChildGeometry(QWidget* container, qreal factor);
+
+// The designed geometry has group box titles drawn on the frame's top line.
+// Where the style draws them above the frame, the contents of the container's
+// group boxes, and everything below a row of titles, move down by as much, so
+// that nothing touches a frame or a title and the arrangement stays as
+// designed. Gives the height by which the container has to grow.
+int FitGroupBoxTitles(QWidget* container);

@@ -1,8 +1,9 @@
 #pragma once
 
 // What the application gets before any window is made: the designed font for
-// every window, menu, box and dialog, the icon and the desktop id. The
-// application object must exist.
+// every window, menu, box and dialog, Qt's own texts in Russian where Qt's
+// catalogue is installed, the icon and the desktop id. The application object
+// must exist.
 void SetUpApplication();
 
 // Creates the three windows in their order: the main window Form1, then the

@@ -9,9 +9,11 @@
 #include <QFileInfo>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMessageBox>
 #include <QSaveFile>
 #include <QScopedValueRollback>
+#include <QWheelEvent>
 #include <QtMath>
 
 #include "ApplicationError.h"
@@ -19,6 +21,7 @@
 #include "DesignedFont.h"
 #include "Dialogs.h"
 #include "Generator.h"
+#include "PascalHighlighter.h"
 #include "PlainTextCodeView.h"
 #include "SingleLineValidator.h"
 #include "Windows1251.h"
@@ -29,6 +32,9 @@ namespace {
 constexpr int kClientWidth = 835;
 constexpr int kClientHeight = 552;
 constexpr int kStatusBarHeight = 19;
+// How long the status bar shows what a command did before the caret's
+// position comes back.
+constexpr int kStatusMessageMs = 5000;
 
 const QString kPasFilter = QStringLiteral("Исходный код (*.pas)");
 const QString kTxtFilter = QStringLiteral("Текстовый файл (*.txt)");
@@ -177,7 +183,9 @@ void TForm1::FitDesignedGeometry()
             button->setGeometry(g.x(), g.y() - (needed - g.height()) / 2, g.width(), needed);
         }
     }
-    centralwidget->setFixedSize(qCeil(kClientWidth * scale), qCeil((kClientHeight - kStatusBarHeight) * scale));
+    const int titles = FitGroupBoxTitles(centralwidget);
+    centralwidget->setFixedSize(qCeil(kClientWidth * scale),
+                                qCeil((kClientHeight - kStatusBarHeight) * scale) + titles);
     StatusBar1->setFixedHeight(qCeil(kStatusBarHeight * scale));
     StatusBar1->setSizeGripEnabled(false);
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -192,6 +200,34 @@ void TForm1::SetUpCodeView()
     Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Memo1->setTabChangesFocus(true);
+    highlighter_ = new TPascalHighlighter(Memo1->document());
+    highlighter_->SetPalette(Memo1->palette());
+    // Zoom keys and Ctrl + wheel move the track bar, not the view's own zoom.
+    Memo1->installEventFilter(this);
+    Memo1->viewport()->installEventFilter(this);
+    // The caret's line and column, as the compiler counts them.
+    CaretPosition = new QLabel(StatusBar1);
+    CaretPosition->setObjectName(QStringLiteral("CaretPosition"));
+    StatusBar1->addWidget(CaretPosition);
+    connect(Memo1, &QPlainTextEdit::cursorPositionChanged, this, &TForm1::ShowCaretPosition);
+    ShowCaretPosition();
+}
+
+void TForm1::ShowCaretPosition()
+{
+    const QTextCursor caret = Memo1->textCursor();
+    CaretPosition->setText(
+        QStringLiteral("Строка %1, столбец %2").arg(caret.blockNumber() + 1).arg(caret.positionInBlock() + 1));
+}
+
+void TForm1::ShowStatus(const QString& message)
+{
+    StatusBar1->showMessage(message, kStatusMessageMs);
+}
+
+void TForm1::StepTrackBar(int steps)
+{
+    TrackBar1->setValue(TrackBar1->value() + steps);
 }
 
 // The dialog is made on the first save, not at start-up, where it would cost
@@ -218,6 +254,9 @@ void TForm1::ConnectReactions()
     connect(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
     connect(Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
     connect(Button4, &QPushButton::clicked, this, &TForm1::Button4Click);
+    // Enter presses a focused button, as in the dialogs.
+    for (QPushButton* button : {Button1, Button2, Button3, Button4})
+        button->installEventFilter(this);
     // Every change, by whatever route the user takes (mouse, keyboard,
     // accessibility, input method); the program's own changes are marked.
     connect(Edit1, &QLineEdit::textChanged, this, [this] {
@@ -280,6 +319,20 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
         {Edit1, &TForm1::Edit1KeyPress}, {Edit2, &TForm1::Edit2KeyPress}, {Edit3, &TForm1::Edit3KeyPress},
         {Edit4, &TForm1::Edit4KeyPress}, {Edit5, &TForm1::Edit5KeyPress}, {Edit6, &TForm1::Edit6KeyPress},
     };
+    if (watched == Memo1 || watched == Memo1->viewport())
+        return CodeViewEvent(event);
+    if (auto* button = qobject_cast<QPushButton*>(watched)) {
+        if (event->type() == QEvent::KeyPress) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+            if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && modifiers == Qt::NoModifier &&
+                button->isEnabled()) {
+                button->click();
+                return true;
+            }
+        }
+        return QMainWindow::eventFilter(watched, event);
+    }
     TKeyPress reaction = nullptr;
     for (const auto& [edit, keyPress] : reactions)
         if (watched == edit)
@@ -314,6 +367,46 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
     return false;
 }
 
+// Zoom by wheel and keys goes to the track bar, one step at a time, so that
+// the view and the track bar never disagree; a palette change recolours the
+// highlighting.
+bool TForm1::CodeViewEvent(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::Wheel: {
+        auto* wheel = static_cast<QWheelEvent*>(event);
+        if (!(wheel->modifiers() & Qt::ControlModifier))
+            return false;
+        // A notch is 120; touchpads send it in pieces.
+        wheelZoom_ += wheel->angleDelta().y();
+        for (; wheelZoom_ >= 120; wheelZoom_ -= 120)
+            StepTrackBar(1);
+        for (; wheelZoom_ <= -120; wheelZoom_ += 120)
+            StepTrackBar(-1);
+        return true;
+    }
+    case QEvent::ShortcutOverride:
+    case QEvent::KeyPress: {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const bool control = key->modifiers() & Qt::ControlModifier;
+        const bool in = key->matches(QKeySequence::ZoomIn) ||
+                        (control && (key->key() == Qt::Key_Plus || key->key() == Qt::Key_Equal));
+        const bool out = key->matches(QKeySequence::ZoomOut) || (control && key->key() == Qt::Key_Minus);
+        if (!in && !out)
+            return false;
+        if (event->type() == QEvent::KeyPress)
+            StepTrackBar(in ? 1 : -1);
+        event->accept();
+        return true;
+    }
+    case QEvent::PaletteChange:
+        highlighter_->SetPalette(Memo1->palette());
+        return false;
+    default:
+        return false;
+    }
+}
+
 void TForm1::showEvent(QShowEvent* event)
 {
     placement_.Shown(this);
@@ -334,8 +427,11 @@ void TForm1::Button2Click()
 void TForm1::Button3Click()
 {
     Button1->click();
-    if (!SetClipboardText(CodeViewText(Memo1)))
+    if (!SetClipboardText(CodeViewText(Memo1))) {
         ShowApplicationError(this, QStringLiteral("Cannot open clipboard"));
+        return;
+    }
+    ShowStatus(QStringLiteral("Программа скопирована в буфер обмена"));
 }
 
 void TForm1::Button4Click()
@@ -378,7 +474,9 @@ void TForm1::SaveCodeView(const QString& path)
             ShowApplicationError(this, CreateError(path, file.errorString()));
         else
             ShowApplicationError(this, QStringLiteral("Stream write error"));
+        return;
     }
+    ShowStatus(QStringLiteral("Сохранено: %1").arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath())));
 }
 
 void TForm1::Edit1KeyPress(QChar& Key) { FilterDigit(Key); }

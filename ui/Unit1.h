@@ -13,6 +13,8 @@
 
 class QDialog;
 class QFileDialog;
+class QLabel;
+class TPascalHighlighter;
 
 // The main window: the option controls, the code view and its commands.
 class TForm1 : public QMainWindow, private Ui::TForm1, public kodrel::IMessageOwner {
@@ -59,6 +61,10 @@ private:
     void N12Click();                    // Справка → "Справка"
     void N13Click();                    // Справка → "О программе"
 
+    bool CodeViewEvent(QEvent* event);
+    void ShowCaretPosition();
+    void ShowStatus(const QString& message);  // for a few seconds, then the caret again
+    void StepTrackBar(int steps);
     void FitDesignedGeometry();
     void FindTaskControls();
     void ConnectReactions();
@@ -83,6 +89,9 @@ private:
     QDialog* help_ = nullptr;
     QDialog* about_ = nullptr;
     QFileDialog* SaveDialog1 = nullptr;
+    QLabel* CaretPosition = nullptr;  // in StatusBar1
+    TPascalHighlighter* highlighter_ = nullptr;
+    int wheelZoom_ = 0;
     TFirstShowPlacement placement_;
 };
 

@@ -41,6 +41,15 @@ TForm3::TUrlOpener TForm3::SetUrlOpener(TUrlOpener opener)
     return opener;
 }
 
+void TForm3::changeEvent(QEvent* event)
+{
+    // The form gives the link the palette's link colour; a style sheet reads
+    // the palette once, so a new palette has it read again.
+    if (event->type() == QEvent::PaletteChange)
+        Label6->setStyleSheet(Label6->styleSheet());
+    QDialog::changeEvent(event);
+}
+
 bool TForm3::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == Label6 && event->type() == QEvent::MouseButtonRelease &&

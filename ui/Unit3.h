@@ -22,6 +22,7 @@ public:
     static TUrlOpener SetUrlOpener(TUrlOpener opener);
 
 protected:
+    void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;

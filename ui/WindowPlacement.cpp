@@ -14,5 +14,11 @@ void TFirstShowPlacement::Shown(QWidget* window)
         return;
     const QRect desktop = screen->availableGeometry();
     const QSize frame = window->frameGeometry().size();
-    window->move(desktop.center() - QPoint(frame.width() / 2, frame.height() / 2));
+    QPoint topLeft = desktop.center() - QPoint(frame.width() / 2, frame.height() / 2);
+    // A window larger than the screen keeps its title bar and menu on it.
+    if (frame.width() > desktop.width())
+        topLeft.setX(desktop.left());
+    if (frame.height() > desktop.height())
+        topLeft.setY(desktop.top());
+    window->move(topLeft);
 }

@@ -17,7 +17,10 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QGroupBox>
+#include <QStyle>
+#include <QStyleOptionGroupBox>
 #include <QInputMethodEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -31,11 +34,15 @@
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QLibraryInfo>
+#include <QScreen>
 #include <QTextBlock>
+#include <QTextLayout>
 #include <QTimer>
 
 #include "ApplicationError.h"
 #include "Clipboard.h"
+#include "DesignedFont.h"
 #include "Dialogs.h"
 #include "Generator.h"
 #include "GeneratorFixtures.h"
@@ -238,6 +245,17 @@ private slots:
     void copyReportsAClipboardThatTakesNothing();
 
     void trackBarSetsTheFontSize();
+    void ctrlWheelAndZoomKeysMoveTheTrackBar();
+
+    void oneFontInMenusBoxesAndTheSaveDialog();
+    void qtTextsAreRussian();
+    void highlightingColoursOnlyAndKeepsTheText();
+    void statusBarShowsTheCaretAsTheCompilerCounts();
+    void statusBarTellsWhereTheFileWent();
+    void enterPressesAFocusedButton();
+    void menuShortcutsRunTheirCommands();
+    void windowKeepsItsTopLeftOnTheScreen();
+    void groupBoxContentsClearTheirFrames();
     void errorBoxAddsAFullStop();
     void exitEndsTheEventLoopWithStatus0();
 
@@ -448,13 +466,19 @@ void TestMainWindow::menu()
         {QStringLiteral("Справка"), QStringLiteral("О программе")},
     };
     const QStringList names = {QStringLiteral("N1"), QStringLiteral("N5"), QStringLiteral("N11")};
+    const QHash<QString, QKeySequence> shortcuts = {
+        {QStringLiteral("N6"), QKeySequence(Qt::Key_F5)},
+        {QStringLiteral("N4"), QKeySequence(Qt::CTRL | Qt::Key_S)},
+        {QStringLiteral("N12"), QKeySequence(Qt::Key_F1)},
+    };
     for (int i = 0; i < 3; ++i) {
         QCOMPARE(entries[i]->text(), titles[i]);
         QCOMPARE(entries[i]->menu()->objectName(), names[i]);
         QStringList seen;
         for (QAction* item : entries[i]->menu()->actions()) {
             seen << (item->isSeparator() ? QString() : item->text());
-            QVERIFY(item->shortcut().isEmpty());
+            // The shortcut is part of the item, so the menu shows it.
+            QCOMPARE(item->shortcut(), shortcuts.value(item->objectName()));
         }
         QCOMPARE(seen, items[i]);
     }
@@ -485,14 +509,18 @@ void TestMainWindow::layoutKeepsTheDesignedArrangement()
     const qreal scale = window->centralWidget()->width() / 835.0;
     QVERIFY(scale >= 1.0);
     const int clientHeight = window->centralWidget()->height() + window->statusBar()->height();
-    QVERIFY(qAbs(clientHeight - 552 * scale) <= 2);
+    // Where the style draws group box titles above their frames, the two
+    // rows of group boxes push what lies below them down, by as much each.
+    const int titles = clientHeight - qCeil(552 * scale);
+    QVERIFY2(titles >= -1, qPrintable(QString::number(titles)));
     QCOMPARE(window->statusBar()->height(), qCeil(19 * scale));
     for (const TPlace& place : places) {
         const QWidget* control = Find<QWidget>(place.Name);
         QVERIFY2(qAbs(control->x() - place.Left * scale) <= 1, place.Name);
         QVERIFY2(qAbs(control->width() - place.Width * scale) <= 1, place.Name);
         if (!qobject_cast<const QAbstractButton*>(control))  // may grow about their middle
-            QVERIFY2(qAbs(control->y() - place.Top * scale) <= 1, place.Name);
+            QVERIFY2(control->y() >= place.Top * scale - 1 && control->y() <= place.Top * scale + titles + 1,
+                     place.Name);
     }
     // The threshold fields stand right of their check boxes' captions.
     QVERIFY(Edit(3)->geometry().left() > Box(3)->x());
@@ -631,9 +659,10 @@ void TestMainWindow::contextMenuPasteIsNotFiltered()
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
         if (!menu)
             return;
+        // Found by its shortcut, in whatever language the menu speaks.
+        const QString paste = QKeySequence(QKeySequence::Paste).toString(QKeySequence::NativeText);
         for (QAction* action : menu->actions()) {
-            if (action->objectName() == QLatin1String("edit-paste") ||
-                action->text().remove(QLatin1Char('&')).startsWith(QLatin1String("Paste"))) {
+            if (action->objectName() == QLatin1String("edit-paste") || action->text().endsWith(paste)) {
                 pasted = true;
                 action->trigger();
             }
@@ -1273,6 +1302,304 @@ void TestMainWindow::exitEndsTheEventLoopWithStatus0()
     QTimer::singleShot(0, window, [this] { Menu("N9")->trigger(); });
     QCOMPARE(QApplication::exec(), 0);
     QVERIFY(!window->isVisible());
+}
+
+void TestMainWindow::ctrlWheelAndZoomKeysMoveTheTrackBar()
+{
+    auto* trackBar = Find<QSlider>("TrackBar1");
+    QPlainTextEdit* memo = Memo();
+    const auto wheel = [memo](int delta, Qt::KeyboardModifiers modifiers) {
+        const QPointF at(20, 20);
+        QWheelEvent event(at, memo->viewport()->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, modifiers,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(memo->viewport(), &event);
+    };
+    QCOMPARE(trackBar->value(), 8);
+    wheel(120, Qt::ControlModifier);
+    QCOMPARE(trackBar->value(), 9);
+    QCOMPARE(memo->font().pointSize(), 9);
+    // A touchpad's small steps add up to one.
+    wheel(60, Qt::ControlModifier);
+    QCOMPARE(trackBar->value(), 9);
+    wheel(60, Qt::ControlModifier);
+    QCOMPARE(trackBar->value(), 10);
+    wheel(-120, Qt::ControlModifier);
+    QCOMPARE(trackBar->value(), 9);
+    wheel(-120, Qt::NoModifier);  // scrolling stays scrolling
+    QCOMPARE(trackBar->value(), 9);
+
+    memo->setFocus();
+    QTest::keyClick(memo, Qt::Key_Plus, Qt::ControlModifier);
+    QCOMPARE(trackBar->value(), 10);
+    QTest::keyClick(memo, Qt::Key_Equal, Qt::ControlModifier);
+    QCOMPARE(trackBar->value(), 11);
+    QTest::keyClick(memo, Qt::Key_Minus, Qt::ControlModifier);
+    QCOMPARE(trackBar->value(), 10);
+    QCOMPARE(memo->font().pointSize(), 10);
+    for (int i = 0; i < 20; ++i)
+        wheel(120, Qt::ControlModifier);
+    QCOMPARE(trackBar->value(), 20);
+    QCOMPARE(memo->font().pointSize(), 20);
+    for (int i = 0; i < 20; ++i)
+        QTest::keyClick(memo, Qt::Key_Minus, Qt::ControlModifier);
+    QCOMPARE(trackBar->value(), 8);
+    QCOMPARE(memo->font().pointSize(), 8);
+    QVERIFY(memo->toPlainText().isEmpty());  // no key went into the text
+}
+
+void TestMainWindow::oneFontInMenusBoxesAndTheSaveDialog()
+{
+    const QFont designed = DesignedFont(kDesignedPointSize);
+    const auto same = [&designed](const QFont& font) {
+        return font.family() == designed.family() && qAbs(font.pointSizeF() - designed.pointSizeF()) < 0.01;
+    };
+    QVERIFY2(same(Find<QMenu>("N1")->font()), qPrintable(Find<QMenu>("N1")->font().toString()));
+    QVERIFY(same(Find<QMenu>("N5")->font()));
+    QVERIFY(same(window->menuBar()->font()));
+    QVERIFY(same(Edit(1)->font()));
+    QCOMPARE(Memo()->font().family(), designed.family());  // its size is the track bar's
+
+    QFont boxFont;
+    TMessageBox::SetNextAnswer([&boxFont](QMessageBox& box) {
+        boxFont = box.font();
+        return QMessageBox::Ok;
+    });
+    ShowApplicationError(window, QStringLiteral("x"));
+    QVERIFY2(same(boxFont), qPrintable(boxFont.toString()));
+
+    QFont dialogFont;
+    QFont dialogButtonFont;
+    AnswerNextModal([&](QWidget* modal) {
+        dialogFont = modal->font();
+        if (auto* buttons = modal->findChild<QDialogButtonBox*>())
+            if (!buttons->buttons().isEmpty())
+                dialogButtonFont = buttons->buttons().front()->font();
+        modal->close();
+    });
+    QTest::mouseClick(Button(4), Qt::LeftButton);
+    QVERIFY(AllModalsAnswered());
+    QVERIFY2(same(dialogFont), qPrintable(dialogFont.toString()));
+    QVERIFY2(same(dialogButtonFont), qPrintable(dialogButtonFont.toString()));
+}
+
+void TestMainWindow::qtTextsAreRussian()
+{
+    const QString catalogue = QLibraryInfo::path(QLibraryInfo::TranslationsPath) + QStringLiteral("/qtbase_ru.qm");
+    if (!QFile::exists(catalogue)) {
+        if (qgetenv("CI") == "true")
+            QFAIL("Qt's Russian catalogue (Debian's qt6-translations-l10n) is needed under CI");
+        QSKIP("Qt's Russian catalogue is not installed");
+    }
+    QStringList cancel;
+    AnswerNextModal([&cancel](QWidget* modal) {
+        if (auto* buttons = modal->findChild<QDialogButtonBox*>())
+            if (QPushButton* button = buttons->button(QDialogButtonBox::Cancel))
+                cancel << button->text();
+        modal->close();
+    });
+    QTest::mouseClick(Button(4), Qt::LeftButton);
+    QVERIFY(AllModalsAnswered());
+    QCOMPARE(cancel.size(), 1);
+    QVERIFY2(!cancel.front().remove(QLatin1Char('&')).startsWith(QLatin1String("Cancel")), qPrintable(cancel.front()));
+    // The system's own texts stay as they are.
+    TBoxSeen error;
+    ExpectMessageBox(error);
+    SaveAs(folder->filePath(QStringLiteral("missing/prog.pas")));
+    QVERIFY(error.Text.startsWith(QStringLiteral("Cannot create file")));
+}
+
+// The formats laid over one line of the view: what each character shows.
+QList<QTextLayout::FormatRange> Formats(QPlainTextEdit* memo, int line)
+{
+    return memo->document()->findBlockByNumber(line).layout()->formats();
+}
+
+bool Formatted(QPlainTextEdit* memo, int line, int column)
+{
+    for (const QTextLayout::FormatRange& range : Formats(memo, line))
+        if (column >= range.start && column < range.start + range.length && range.format.hasProperty(QTextFormat::ForegroundBrush))
+            return true;
+    return false;
+}
+
+void TestMainWindow::highlightingColoursOnlyAndKeepsTheText()
+{
+    ChooseComplete();
+    QTest::mouseClick(Button(1), Qt::LeftButton);
+    QPlainTextEdit* memo = Memo();
+    const QString text = CodeViewText(memo);
+    QCOMPARE(text, Expected());
+    const QStringList lines = memo->toPlainText().split(QLatin1Char('\n'));
+    const auto lineOf = [&lines](const QString& start) { return int(lines.indexOf(start)); };
+    const int uses = lineOf(QStringLiteral("uses crt;"));
+    const int comment = lineOf(QStringLiteral("{vivod ishodnogo massiva}"));
+    const int string = lineOf(QStringLiteral("writeln('ishodnii massiv:');"));
+    const int loop = lineOf(QStringLiteral("for i:=1 to 5 do a[i]:=random(100);"));
+    QVERIFY(uses >= 0 && comment > 0 && string > 0 && loop > 0);
+    QVERIFY(Formatted(memo, uses, 0));          // uses
+    QVERIFY(!Formatted(memo, uses, 5));         // crt
+    QVERIFY(Formatted(memo, comment, 0) && Formatted(memo, comment, 24));
+    QVERIFY(!Formatted(memo, string, 0));       // writeln
+    QVERIFY(Formatted(memo, string, 8) && Formatted(memo, string, 25));  // the string, quotes included
+    QVERIFY(Formatted(memo, loop, 0) && Formatted(memo, loop, 7));       // for, 1
+    QVERIFY(!Formatted(memo, loop, 4));         // i
+    QVERIFY(Formatted(memo, loop, 31));         // 100
+    // Colours only: no weight, slant or size that could change the wrapping.
+    for (int line = 0; line < memo->document()->blockCount(); ++line)
+        for (const QTextLayout::FormatRange& range : Formats(memo, line))
+            QVERIFY(!range.format.hasProperty(QTextFormat::FontWeight) &&
+                    !range.format.hasProperty(QTextFormat::FontItalic) &&
+                    !range.format.hasProperty(QTextFormat::FontPointSize) &&
+                    !range.format.hasProperty(QTextFormat::FontFamilies));
+    QCOMPARE(memo->font().pointSize(), 8);
+    QCOMPARE(CodeViewText(memo), text);
+
+    // What the user types is coloured as it is typed, a comment over lines
+    // and a string with a doubled quote included.
+    memo->moveCursor(QTextCursor::End);
+    memo->setFocus();
+    QTest::keyClicks(memo, QStringLiteral("(* one"));
+    QTest::keyClick(memo, Qt::Key_Return);
+    QTest::keyClicks(memo, QStringLiteral("two *) x:='it''s';"));
+    const int last = memo->document()->blockCount() - 1;
+    QVERIFY(Formatted(memo, last - 1, 0) && Formatted(memo, last, 0) && Formatted(memo, last, 5));
+    QVERIFY(!Formatted(memo, last, 7));                                  // x
+    QVERIFY(Formatted(memo, last, 10) && Formatted(memo, last, 15));     // 'it''s'
+    QVERIFY(!Formatted(memo, last, 17));                                 // ;
+    QVERIFY(CodeViewText(memo).endsWith(QStringLiteral("(* one\r\ntwo *) x:='it''s';")));
+}
+
+void TestMainWindow::statusBarShowsTheCaretAsTheCompilerCounts()
+{
+    auto* position = Find<QLabel>("CaretPosition");
+    QCOMPARE(position->text(), QStringLiteral("Строка 1, столбец 1"));
+    // A line much wider than the view wraps on the screen, but stays one line.
+    Memo()->setPlainText(QStringLiteral("uses crt;\n") + QStringLiteral("abc ").repeated(150) + QStringLiteral("\nend."));
+    QTextCursor caret(Memo()->document()->findBlockByNumber(1));
+    caret.setPosition(caret.position() + 300);
+    Memo()->setTextCursor(caret);
+    QTextCursor lineStart(Memo()->document()->findBlockByNumber(1));
+    QVERIFY(Memo()->cursorRect(caret).top() > Memo()->cursorRect(lineStart).top());  // wrapped above the caret
+    QCOMPARE(position->text(), QStringLiteral("Строка 2, столбец 301"));
+    // Keys move it by lines on the screen; the count stays the program's.
+    Memo()->setFocus();
+    QTest::keyClick(Memo(), Qt::Key_Down);
+    QVERIFY(position->text().startsWith(QStringLiteral("Строка 2, столбец ")));
+    QTest::keyClick(Memo(), Qt::Key_End, Qt::ControlModifier);
+    QCOMPARE(position->text(), QStringLiteral("Строка 3, столбец 5"));
+    // A generation leaves the caret at the end of line 1.
+    ChooseComplete();
+    QTest::mouseClick(Button(1), Qt::LeftButton);
+    QCOMPARE(position->text(), QStringLiteral("Строка 1, столбец 10"));
+}
+
+void TestMainWindow::statusBarTellsWhereTheFileWent()
+{
+    ChooseComplete();
+    QTest::mouseClick(Button(1), Qt::LeftButton);
+    const QString path = folder->filePath(QStringLiteral("prog.pas"));
+    SaveAs(path);
+    QVERIFY2(window->statusBar()->currentMessage().contains(QDir::toNativeSeparators(path)),
+             qPrintable(window->statusBar()->currentMessage()));
+    QTest::mouseClick(Button(3), Qt::LeftButton);
+    QCOMPARE(window->statusBar()->currentMessage(), QStringLiteral("Программа скопирована в буфер обмена"));
+    // A failed save says so in its box, not as done.
+    window->statusBar()->clearMessage();
+    TBoxSeen error;
+    ExpectMessageBox(error);
+    SaveAs(folder->filePath(QStringLiteral("missing/prog.pas")));
+    QCOMPARE(window->statusBar()->currentMessage(), QString());
+    // The message goes after a few seconds; the caret's position is back.
+    QTest::mouseClick(Button(3), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(window->statusBar()->currentMessage().isEmpty(), 8000);
+    QVERIFY(Find<QLabel>("CaretPosition")->isVisible());
+}
+
+void TestMainWindow::enterPressesAFocusedButton()
+{
+    ChooseComplete();
+    Button(1)->setFocus();
+    QTest::keyClick(Button(1), Qt::Key_Return);
+    QCOMPARE(CodeViewText(Memo()), Expected());
+    Button(2)->setFocus();
+    QTest::keyClick(Button(2), Qt::Key_Enter, Qt::KeypadModifier);
+    QCOMPARE(Memo()->toPlainText(), QString());
+    // Still no default button: Enter in a field presses nothing.
+    Edit(1)->setFocus();
+    QTest::keyClick(Edit(1), Qt::Key_Return);
+    QCOMPARE(Memo()->toPlainText(), QString());
+}
+
+void TestMainWindow::menuShortcutsRunTheirCommands()
+{
+    ChooseComplete();
+    QApplication::setActiveWindow(window);
+    QTest::keyClick(window, Qt::Key_F5);
+    QCOMPARE(CodeViewText(Memo()), Expected());
+    TFileDialog::SetNextFileName(QString());  // cancelled
+    QSignalSpy saved(Button(4), &QPushButton::clicked);
+    QTest::keyClick(window, Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(saved.count(), 1);
+    // Ctrl+C in the view copies the selection, not the whole program.
+    Memo()->setFocus();
+    QTextCursor selection(Memo()->document());
+    selection.movePosition(QTextCursor::EndOfWord, QTextCursor::KeepAnchor);
+    Memo()->setTextCursor(selection);
+    QTest::keyClick(Memo(), Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("uses"));
+}
+
+void TestMainWindow::windowKeepsItsTopLeftOnTheScreen()
+{
+    const QRect desktop = window->screen()->availableGeometry();
+    const QRect frame = window->frameGeometry();
+    // Larger than the screen: the top-left corner, with the title bar and
+    // the menu, on it; else centred.
+    if (frame.width() > desktop.width())
+        QCOMPARE(frame.left(), desktop.left());
+    else
+        QVERIFY2(qAbs(frame.center().x() - desktop.center().x()) <= 2, qPrintable(QString::number(frame.left())));
+    if (frame.height() > desktop.height())
+        QCOMPARE(frame.top(), desktop.top());
+    else
+        QVERIFY2(qAbs(frame.center().y() - desktop.center().y()) <= 2, qPrintable(QString::number(frame.top())));
+    QVERIFY(desktop.contains(window->menuBar()->mapToGlobal(QPoint(2, 2))));
+}
+
+// The row in which a group box's frame first crosses its right edge, where
+// no control stands, as it is painted.
+int FrameTop(QGroupBox* group)
+{
+    const QImage image = group->grab().toImage();
+    const int x = image.width() - 4 * int(image.devicePixelRatio());
+    const int background = qGray(image.pixel(x, 0));
+    for (int y = 0; y < image.height(); ++y)
+        if (qAbs(qGray(image.pixel(x, y)) - background) > 12)
+            return int(y / image.devicePixelRatio());
+    return -1;
+}
+
+void TestMainWindow::groupBoxContentsClearTheirFrames()
+{
+    for (QGroupBox* group : window->centralWidget()->findChildren<QGroupBox*>()) {
+        QStyleOptionGroupBox option;
+        option.initFrom(group);
+        option.text = group->title();
+        option.subControls = QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxFrame;
+        const QRect title = group->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, group);
+        const int frame = FrameTop(group);
+        QVERIFY2(frame >= 0, qPrintable(group->objectName()));
+        for (QWidget* child : group->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            const QString what = group->objectName() + QLatin1Char(' ') + child->objectName();
+            QVERIFY2(!child->geometry().intersects(title), qPrintable(what));
+            QVERIFY2(child->y() >= frame + 2, qPrintable(what + QStringLiteral(" at %1, frame at %2").arg(child->y()).arg(frame)));
+            QVERIFY2(group->rect().contains(child->geometry()), qPrintable(what));
+        }
+        // The group box stays inside the window.
+        QVERIFY2(window->centralWidget()->rect().contains(group->geometry()), qPrintable(group->objectName()));
+    }
+    for (const char* below : {"Button3", "Button4", "TrackBar1"})
+        QVERIFY(window->centralWidget()->rect().contains(Find<QWidget>(below)->geometry()));
 }
 
 int main(int argc, char** argv)

@@ -33,6 +33,7 @@ private slots:
     void aboutWindowCloses_data();
     void aboutWindowCloses();
     void escapeLeavesTheAboutWindowOpen();
+    void linkTakesThePalettesLinkColour();
 
 private:
     // Shows a secondary window from its menu command and runs `inside` while
@@ -281,6 +282,25 @@ void TestShell::escapeLeavesTheAboutWindowOpen()
         Form3->close();
     });
     QVERIFY(stayedOpen);
+}
+
+void TestShell::linkTakesThePalettesLinkColour()
+{
+    auto* link = Find<QLabel>(Form3, "Label6");
+    link->ensurePolished();
+    const QPalette light = QApplication::palette();
+    QCOMPARE(link->palette().color(QPalette::WindowText), light.color(QPalette::Link));
+    // A dark palette, as a desktop with a dark theme gives.
+    QPalette dark = light;
+    dark.setColor(QPalette::Window, QColor(0x2b, 0x2b, 0x2b));
+    dark.setColor(QPalette::WindowText, QColor(0xe0, 0xe0, 0xe0));
+    dark.setColor(QPalette::Link, QColor(0x8a, 0xb4, 0xf8));
+    QApplication::setPalette(dark);
+    QCoreApplication::processEvents();
+    link->ensurePolished();
+    const QColor shown = link->palette().color(QPalette::WindowText);
+    QApplication::setPalette(light);
+    QCOMPARE(shown, QColor(0x8a, 0xb4, 0xf8));
 }
 
 int main(int argc, char** argv)
