@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QSaveFile>
+#include <QTextBlock>
 #include <QScopedValueRollback>
 #include <QWheelEvent>
 #include <QtMath>
@@ -23,7 +24,9 @@
 #include "Generator.h"
 #include "PascalHighlighter.h"
 #include "PlainTextCodeView.h"
+#include "ProgramRunner.h"
 #include "SingleLineValidator.h"
+#include "Unit4.h"
 #include "Windows1251.h"
 
 namespace {
@@ -100,17 +103,19 @@ std::string FieldText(const QLineEdit* edit)
     return text.toStdString();
 }
 
-// The box's text for a character that Windows-1251 cannot hold.
-QString UnencodableMessage(const kodrel::TEncodeResult& encoded)
+// The box's text for a character that Windows-1251 cannot hold, and what is
+// then not done.
+QString UnencodableMessage(const kodrel::TEncodeResult& encoded, const QString& notDone)
 {
     const QString code = QString::number(uint(encoded.BadCharacter), 16).toUpper().rightJustified(4, QLatin1Char('0'));
     const bool surrogate = encoded.BadCharacter >= 0xD800 && encoded.BadCharacter <= 0xDFFF;
     const QString character =
         surrogate ? QStringLiteral("U+%1").arg(code)
                   : QStringLiteral("\"%1\" (U+%2)").arg(QString::fromUcs4(&encoded.BadCharacter, 1), code);
-    return QStringLiteral("Символ %1 в строке %2 нельзя записать в кодировке Windows-1251, файл не сохранён")
+    return QStringLiteral("Символ %1 в строке %2 нельзя записать в кодировке Windows-1251, %3")
         .arg(character)
-        .arg(encoded.BadLine);
+        .arg(encoded.BadLine)
+        .arg(notDone);
 }
 
 void Deselect(QRadioButton* button)
@@ -276,6 +281,7 @@ void TForm1::ConnectReactions()
     connect(N10, &QAction::triggered, this, &TForm1::N10Click);
     connect(N12, &QAction::triggered, this, &TForm1::N12Click);
     connect(N13, &QAction::triggered, this, &TForm1::N13Click);
+    connect(N14, &QAction::triggered, this, &TForm1::N14Click);
 }
 
 void TForm1::FormCreate()
@@ -446,13 +452,19 @@ void TForm1::Button4Click()
     SaveCodeView(path);
 }
 
-void TForm1::SaveCodeView(const QString& path)
+// The code view's text as a save writes it: Windows-1251, CR LF.
+kodrel::TEncodeResult TForm1::CodeViewBytes() const
 {
     const QString text = CodeViewText(Memo1);
-    const kodrel::TEncodeResult encoded =
-        kodrel::EncodeWindows1251(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), text.size()));
+    return kodrel::EncodeWindows1251(
+        std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), std::size_t(text.size())));
+}
+
+void TForm1::SaveCodeView(const QString& path)
+{
+    const kodrel::TEncodeResult encoded = CodeViewBytes();
     if (!encoded.Ok) {
-        ShowApplicationError(this, UnencodableMessage(encoded));
+        ShowApplicationError(this, UnencodableMessage(encoded, QStringLiteral("файл не сохранён")));
         return;
     }
     // The old file is replaced only once the new one is whole.
@@ -540,4 +552,80 @@ void TForm1::N13Click()
 {
     if (about_)
         about_->exec();
+}
+
+void TForm1::N14Click()
+{
+    if (Memo1->document()->isEmpty()) {
+        QMessageBox box(QMessageBox::Information, QGuiApplication::applicationDisplayName(),
+                        QStringLiteral("Нет текста программы: сначала выведите код программы."), QMessageBox::Ok,
+                        this);
+        TMessageBox::Exec(box);
+        return;
+    }
+    const kodrel::TEncodeResult encoded = CodeViewBytes();
+    if (!encoded.Ok) {
+        ShowApplicationError(this, UnencodableMessage(encoded, QStringLiteral("программа не запущена")));
+        return;
+    }
+    if (!runner_) {
+        runner_ = new TProgramRunner(this);
+        connect(runner_, &TProgramRunner::CompilingStarted, this, [this] {
+            N14->setEnabled(false);
+            StatusBar1->showMessage(QStringLiteral("Компиляция…"));
+        });
+        connect(runner_, &TProgramRunner::CompileFailed, this, &TForm1::ShowCompileErrors);
+        connect(runner_, &TProgramRunner::Failed, this, [this](const QString& message) {
+            RunEnded();
+            StatusBar1->clearMessage();
+            ShowApplicationError(this, message);
+        });
+        connect(runner_, &TProgramRunner::Started, this, [this](const QString&) {
+            RunEnded();
+            if (errors_)
+                errors_->close();
+            ShowStatus(QStringLiteral("Программа запущена в окне терминала"));
+        });
+    }
+    runner_->Run(QByteArray::fromStdString(encoded.Bytes));
+}
+
+void TForm1::RunEnded()
+{
+    N14->setEnabled(true);
+}
+
+void TForm1::ShowCompileErrors(const QList<TCompilerMessage>& messages)
+{
+    RunEnded();
+    if (!errors_) {
+        errors_ = new TForm4(this);
+        connect(errors_, &TForm4::MessageChosen, this, &TForm1::GoTo);
+    }
+    errors_->ShowMessages(messages);
+    errors_->show();
+    errors_->raise();
+    const int count = int(std::count_if(messages.begin(), messages.end(), [](const auto& m) { return m.IsError(); }));
+    ShowStatus(QStringLiteral("Ошибок компиляции: %1").arg(count));
+    for (const TCompilerMessage& message : messages) {
+        if (message.IsError()) {
+            GoTo(message.Line, message.Column);
+            break;
+        }
+    }
+}
+
+// The caret at a line and column as the compiler counts them, from 1, in
+// view; the main window takes the focus.
+void TForm1::GoTo(int line, int column)
+{
+    const QTextBlock block = Memo1->document()->findBlockByNumber(qMax(0, line - 1));
+    if (!block.isValid())
+        return;
+    QTextCursor caret(block);
+    caret.setPosition(block.position() + qBound(0, column - 1, block.length() - 1));
+    Memo1->setTextCursor(caret);
+    Memo1->ensureCursorVisible();
+    activateWindow();
+    Memo1->setFocus();
 }

@@ -2,19 +2,25 @@
 
 #include <vector>
 
+#include <QList>
+
 #include <QMainWindow>
 #include <QString>
 
 #include "CodeView.h"
 #include "GenerationOptions.h"
 #include "Tasks.h"
+#include "Windows1251.h"
 #include "WindowPlacement.h"
 #include "ui_Unit1.h"
 
 class QDialog;
 class QFileDialog;
 class QLabel;
+class TForm4;
 class TPascalHighlighter;
+class TProgramRunner;
+struct TCompilerMessage;
 
 // The main window: the option controls, the code view and its commands.
 class TForm1 : public QMainWindow, private Ui::TForm1, public kodrel::IMessageOwner {
@@ -60,8 +66,13 @@ private:
     void N10Click();                    // Код → "Очистить"
     void N12Click();                    // Справка → "Справка"
     void N13Click();                    // Справка → "О программе"
+    void N14Click();                    // Код → "Запустить": compile and run the view's program
 
     bool CodeViewEvent(QEvent* event);
+    kodrel::TEncodeResult CodeViewBytes() const;
+    void RunEnded();
+    void ShowCompileErrors(const QList<TCompilerMessage>& messages);
+    void GoTo(int line, int column);
     void ShowCaretPosition();
     void ShowStatus(const QString& message);  // for a few seconds, then the caret again
     void StepTrackBar(int steps);
@@ -91,6 +102,8 @@ private:
     QFileDialog* SaveDialog1 = nullptr;
     QLabel* CaretPosition = nullptr;  // in StatusBar1
     TPascalHighlighter* highlighter_ = nullptr;
+    TProgramRunner* runner_ = nullptr;  // made on the first run
+    TForm4* errors_ = nullptr;          // the compiler's messages, made on the first errors
     int wheelZoom_ = 0;
     TFirstShowPlacement placement_;
 };

@@ -462,7 +462,8 @@ void TestMainWindow::menu()
     const QList<QStringList> items = {
         {QStringLiteral("Перезапустить"), QString(), QStringLiteral("Сохранить в файл"), QString(),
          QStringLiteral("Выход")},
-        {QStringLiteral("Вывести"), QStringLiteral("Скопировать в буфер обмена"), QStringLiteral("Очистить")},
+        {QStringLiteral("Вывести"), QStringLiteral("Скопировать в буфер обмена"), QStringLiteral("Очистить"), QString(),
+         QStringLiteral("Запустить")},
         {QStringLiteral("Справка"), QStringLiteral("О программе")},
     };
     const QStringList names = {QStringLiteral("N1"), QStringLiteral("N5"), QStringLiteral("N11")};
@@ -470,6 +471,7 @@ void TestMainWindow::menu()
         {QStringLiteral("N6"), QKeySequence(Qt::Key_F5)},
         {QStringLiteral("N4"), QKeySequence(Qt::CTRL | Qt::Key_S)},
         {QStringLiteral("N12"), QKeySequence(Qt::Key_F1)},
+        {QStringLiteral("N14"), QKeySequence(Qt::Key_F9)},
     };
     for (int i = 0; i < 3; ++i) {
         QCOMPARE(entries[i]->text(), titles[i]);

@@ -1,0 +1,108 @@
+// Код → "Запустить" (F9) for the largest program, from the key to the
+// program's start in the terminal, beside running the same compiler by hand
+// on the same file, in turn in the same run. Goal: within 1.1 times.
+//
+//   run_bench [ROUNDS]   (offscreen; the terminal is /bin/true, which starts
+//                         at once, so only Kodrel's own part and the
+//                         compiler are timed)
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStandardPaths>
+#include <QStatusBar>
+#include <QTemporaryDir>
+
+#include "PlainTextCodeView.h"
+#include "Startup.h"
+#include "Tasks.h"
+#include "Unit1.h"
+#include "Windows1251.h"
+
+namespace {
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("TERMINAL", "/bin/true");
+    QApplication application(argc, argv);
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 9;
+    const QString fpc = QStandardPaths::findExecutable(QStringLiteral("fpc"));
+    if (fpc.isEmpty()) {
+        std::fprintf(stderr, "fpc not found\n");
+        return 1;
+    }
+    SetUpApplication();
+    TForm1 window;
+    window.show();
+    for (QCheckBox* box : window.findChildren<QCheckBox*>())
+        box->setChecked(box->objectName() != QLatin1String("CheckBox14"));
+    window.findChild<QCheckBox*>(QStringLiteral("CheckBox14"))->setChecked(true);
+    window.findChild<QRadioButton*>(QStringLiteral("RadioButton5"))->setChecked(true);
+    window.findChild<QRadioButton*>(QStringLiteral("RadioButton3"))->setChecked(true);
+    for (const kodrel::TTask& task : kodrel::kTasks)
+        if (task.Edit)
+            window.findChild<QLineEdit*>(QLatin1String(task.Edit))->setText(QStringLiteral("10"));
+    window.findChild<QPushButton*>(QStringLiteral("Button1"))->click();
+    auto* run = window.findChild<QAction*>(QStringLiteral("N14"));
+    const QString text = CodeViewText(window.findChild<QPlainTextEdit*>(QStringLiteral("Memo1")));
+    const std::string bytes = kodrel::EncodeWindows1251(text.toStdString()).Bytes;
+
+    QTemporaryDir byHand;
+    QFile source(byHand.filePath(QStringLiteral("prog.pas")));
+    source.open(QIODevice::WriteOnly);
+    source.write(bytes.data(), qint64(bytes.size()));
+    source.close();
+
+    std::vector<double> kodrel, compiler;
+    for (int round = 0; round <= rounds; ++round) {
+        QElapsedTimer clock;
+        clock.start();
+        run->trigger();
+        while (run->isEnabled() == false || window.statusBar()->currentMessage() == QStringLiteral("Компиляция…"))
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        if (!window.statusBar()->currentMessage().startsWith(QStringLiteral("Программа запущена"))) {
+            std::fprintf(stderr, "the run ended with: %s\n", qPrintable(window.statusBar()->currentMessage()));
+            return 1;
+        }
+        const double f9 = double(clock.nsecsElapsed()) / 1e6;
+        window.statusBar()->clearMessage();
+
+        QProcess process;
+        process.setWorkingDirectory(byHand.path());
+        clock.start();
+        process.start(fpc, {QStringLiteral("prog.pas")});
+        process.waitForFinished(-1);
+        const double hand = double(clock.nsecsElapsed()) / 1e6;
+        if (round > 0) {  // the first of each warms the caches
+            kodrel.push_back(f9);
+            compiler.push_back(hand);
+        }
+    }
+    std::printf("%d rounds each, in turn; goal: F9 within 1.1 times the compiler by hand\n", rounds);
+    std::printf("%-34s %9s %9s %8s\n", "", "F9", "by hand", "ratio");
+    std::printf("%-34s %9.1f %9.1f %8.2f\n", "minimum, ms", *std::min_element(kodrel.begin(), kodrel.end()),
+                *std::min_element(compiler.begin(), compiler.end()),
+                *std::min_element(kodrel.begin(), kodrel.end()) / *std::min_element(compiler.begin(), compiler.end()));
+    std::printf("%-34s %9.1f %9.1f %8.2f\n", "median, ms", Median(kodrel), Median(compiler),
+                Median(kodrel) / Median(compiler));
+    return 0;
+}
