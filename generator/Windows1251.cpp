@@ -37,6 +37,16 @@ int ByteOf(char32_t c)
     return -1;
 }
 
+// Nothing encoded: the first character without a byte, and its line.
+TEncodeResult Refused(char32_t character, std::size_t line)
+{
+    TEncodeResult result;
+    result.Ok = false;
+    result.BadCharacter = character;
+    result.BadLine = line;
+    return result;
+}
+
 }  // namespace
 
 bool DecodeUtf8(std::string_view text, std::size_t& pos, char32_t& c)
@@ -98,20 +108,13 @@ TEncodeResult EncodeWindows1251(std::string_view utf8)
     for (std::size_t pos = 0; pos < utf8.size();) {
         char32_t c = 0;
         if (!DecodeUtf8(utf8, pos, c)) {
-            result = TEncodeResult{};
-            result.Ok = false;
-            result.InvalidUtf8 = true;
-            result.BadLine = line;
-            return result;
+            TEncodeResult refused = Refused(0, line);
+            refused.InvalidUtf8 = true;
+            return refused;
         }
         const int b = ByteOf(c);
-        if (b < 0) {
-            result = TEncodeResult{};
-            result.Ok = false;
-            result.BadCharacter = c;
-            result.BadLine = line;
-            return result;
-        }
+        if (b < 0)
+            return Refused(c, line);
         if (c == '\n')
             ++line;
         result.Bytes += static_cast<char>(b);
@@ -130,13 +133,8 @@ TEncodeResult EncodeWindows1251(std::u16string_view utf16)
         if (high && pos + 1 < utf16.size() && utf16[pos + 1] >= 0xDC00 && utf16[pos + 1] <= 0xDFFF)
             c = 0x10000 + ((c - 0xD800) << 10) + (utf16[++pos] - 0xDC00);
         const int b = (c >= 0xD800 && c <= 0xDFFF) ? -1 : ByteOf(c);
-        if (b < 0) {
-            result = TEncodeResult{};
-            result.Ok = false;
-            result.BadCharacter = c;
-            result.BadLine = line;
-            return result;
-        }
+        if (b < 0)
+            return Refused(c, line);
         if (c == '\n')
             ++line;
         result.Bytes += static_cast<char>(b);

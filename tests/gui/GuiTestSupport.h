@@ -14,6 +14,17 @@ namespace kodrel::test {
 // home.
 int RunGuiTests(int argc, char** argv, QObject* test);
 
+// The child of a window under its designer name; a renamed or missing
+// control ends the test run with its name rather than a crash later.
+template <typename T>
+T* FindControl(const QObject* window, const char* name)
+{
+    T* child = window->findChild<T*>(QString::fromLatin1(name));
+    if (!child)
+        qFatal("no control %s", name);
+    return child;
+}
+
 // Answers the next modal window that really opens, from the event loop: once
 // one other than `current` is up, `answer` runs with it and must close it.
 // A window still open a moment after its answer is closed by force, and a

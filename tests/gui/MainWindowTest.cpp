@@ -263,10 +263,7 @@ private:
     template <typename T>
     T* Find(const char* name) const
     {
-        T* child = window->findChild<T*>(QString::fromLatin1(name));
-        if (!child)
-            qFatal("no control %s", name);
-        return child;
+        return FindControl<T>(window, name);
     }
     QLineEdit* Edit(int number) const { return Find<QLineEdit>(qPrintable(QStringLiteral("Edit%1").arg(number))); }
     QCheckBox* Box(int number) const { return Find<QCheckBox>(qPrintable(QStringLiteral("CheckBox%1").arg(number))); }

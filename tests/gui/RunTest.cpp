@@ -111,10 +111,7 @@ private:
     template <typename T>
     T* Find(const char* name) const
     {
-        T* child = window->findChild<T*>(QString::fromLatin1(name));
-        if (!child)
-            qFatal("no control %s", name);
-        return child;
+        return FindControl<T>(window, name);
     }
     QPlainTextEdit* Memo() const { return Find<QPlainTextEdit>("Memo1"); }
     QAction* Run() const { return Find<QAction>("N14"); }

@@ -42,10 +42,7 @@ private:
     template <typename T>
     static T* Find(QWidget* window, const char* name)
     {
-        T* child = window->findChild<T*>(QString::fromLatin1(name));
-        if (!child)
-            qFatal("no control %s", name);
-        return child;
+        return FindControl<T>(window, name);
     }
 };
 

@@ -60,17 +60,8 @@ int openat(int folder, const char* path, int flags, ...)
     return OpenAt("openat", folder, path, flags, mode);
 }
 
-int openat64(int folder, const char* path, int flags, ...)
-{
-    mode_t mode = 0;
-    if (TakesMode(flags)) {
-        va_list args;
-        va_start(args, flags);
-        mode = static_cast<mode_t>(va_arg(args, int));
-        va_end(args);
-    }
-    return OpenAt("openat64", folder, path, flags, mode);
-}
+// The same function under its large-file name.
+int openat64(int folder, const char* path, int flags, ...) __attribute__((alias("openat")));
 
 int fsync(int fd)
 {
