@@ -260,11 +260,13 @@ void WriteFileAtomically(const std::string& target, const std::string& bytes)
     if (!WriteAll(file.Get(), bytes) || fsync(file.Get()) != 0)
         fail({kStreamWriteError});
     if (exists) {
-        fchmod(file.Get(), existing.st_mode & 07777);
+        // Owner and group first, where the process may set them, since
+        // setting them can clear mode bits; then the mode.
         if (fchown(file.Get(), existing.st_uid, existing.st_gid) != 0 &&
             fchown(file.Get(), static_cast<uid_t>(-1), existing.st_gid) != 0) {
-            // Owner and group are kept only where the process may set them.
+            // kept as the process made it
         }
+        fchmod(file.Get(), existing.st_mode & 07777);
     } else {
         const mode_t mask = umask(0);
         umask(mask);
