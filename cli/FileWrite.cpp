@@ -230,7 +230,7 @@ void WriteFileAtomically(const std::string& target, const std::string& bytes)
         return WriteInto(target, bytes);
 
     // The file itself, whatever links lead to it.
-    std::string real = FinalName(target);
+    std::string real;
     if (exists) {
         char resolved[PATH_MAX];
         if (!realpath(target.c_str(), resolved))
@@ -238,6 +238,8 @@ void WriteFileAtomically(const std::string& target, const std::string& bytes)
         real = resolved;
         if (faccessat(AT_FDCWD, real.c_str(), W_OK, AT_EACCESS) != 0)
             throw CreateError(target, std::strerror(errno));
+    } else {
+        real = FinalName(target);
     }
     const fs::path realPath(real);
     const std::string name = realPath.filename().string();

@@ -100,46 +100,62 @@ void AppendUtf8(std::string& text, char32_t c)
     }
 }
 
-TEncodeResult EncodeWindows1251(std::string_view utf8)
+namespace {
+
+// What the reading of a text gives for its next character.
+enum class TRead { Character, End, Invalid };
+
+// The bytes of the characters that read gives one by one, lines counted from
+// 1 by LF; the first character without a byte, or bytes that are no
+// character, refuse the whole text.
+template <typename TReadNext>
+TEncodeResult Encode(std::size_t size, TReadNext read)
 {
     TEncodeResult result;
-    result.Bytes.reserve(utf8.size());
+    result.Bytes.reserve(size);
     std::size_t line = 1;
-    for (std::size_t pos = 0; pos < utf8.size();) {
-        char32_t c = 0;
-        if (!DecodeUtf8(utf8, pos, c)) {
+    for (char32_t c = 0;;) {
+        const TRead got = read(c);
+        if (got == TRead::End)
+            return result;
+        if (got == TRead::Invalid) {
             TEncodeResult refused = Refused(0, line);
             refused.InvalidUtf8 = true;
             return refused;
         }
-        const int b = ByteOf(c);
+        const int b = ByteOf(c);  // none for a lone surrogate either
         if (b < 0)
             return Refused(c, line);
         if (c == '\n')
             ++line;
         result.Bytes += static_cast<char>(b);
     }
-    return result;
+}
+
+}  // namespace
+
+TEncodeResult EncodeWindows1251(std::string_view utf8)
+{
+    std::size_t pos = 0;
+    return Encode(utf8.size(), [&](char32_t& c) {
+        if (pos == utf8.size())
+            return TRead::End;
+        return DecodeUtf8(utf8, pos, c) ? TRead::Character : TRead::Invalid;
+    });
 }
 
 TEncodeResult EncodeWindows1251(std::u16string_view utf16)
 {
-    TEncodeResult result;
-    result.Bytes.reserve(utf16.size());
-    std::size_t line = 1;
-    for (std::size_t pos = 0; pos < utf16.size(); ++pos) {
-        char32_t c = utf16[pos];
+    std::size_t pos = 0;
+    return Encode(utf16.size(), [&](char32_t& c) {
+        if (pos == utf16.size())
+            return TRead::End;
+        c = utf16[pos++];
         const bool high = c >= 0xD800 && c <= 0xDBFF;
-        if (high && pos + 1 < utf16.size() && utf16[pos + 1] >= 0xDC00 && utf16[pos + 1] <= 0xDFFF)
-            c = 0x10000 + ((c - 0xD800) << 10) + (utf16[++pos] - 0xDC00);
-        const int b = (c >= 0xD800 && c <= 0xDFFF) ? -1 : ByteOf(c);
-        if (b < 0)
-            return Refused(c, line);
-        if (c == '\n')
-            ++line;
-        result.Bytes += static_cast<char>(b);
-    }
-    return result;
+        if (high && pos < utf16.size() && utf16[pos] >= 0xDC00 && utf16[pos] <= 0xDFFF)
+            c = 0x10000 + ((c - 0xD800) << 10) + (utf16[pos++] - 0xDC00);
+        return TRead::Character;
+    });
 }
 
 std::string DecodeWindows1251(std::string_view bytes)

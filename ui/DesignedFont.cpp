@@ -4,7 +4,6 @@
 #include <QFontDatabase>
 #include <QGroupBox>
 #include <QImage>
-#include <QPainter>
 #include <QLabel>
 #include <QStyle>
 #include <QStyleOptionGroupBox>

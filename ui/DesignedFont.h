@@ -4,10 +4,10 @@
 
 class QWidget;
 
-// The sizes of the designed font: the main window's character height of 10
-// pixels at 96 dots per inch, and the help and about windows' 11 pixels.
+// The size of the designed font: the main window's character height of 10
+// pixels at 96 dots per inch. The help and about windows' forms give their
+// own 8 points (11 pixels).
 constexpr qreal kDesignedPointSize = 7.5;
-constexpr qreal kSecondaryPointSize = 8;
 
 // The font the windows are designed with, "MS Sans Serif", or where that is
 // not installed a sans-serif face of the same character height. The face is

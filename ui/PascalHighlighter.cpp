@@ -85,21 +85,23 @@ void TPascalHighlighter::SetPalette(const QPalette& palette)
     string_ = Colored(dark ? QColor(0xe6, 0x9b, 0xd2) : QColor(0x8b, 0x00, 0x8b));
     number_ = Colored(dark ? QColor(0xf0, 0xb4, 0x64) : QColor(0x9c, 0x4a, 0x00));
     if (colored_ && !document_->isEmpty()) {
-        ContentsChanged(0, 0, 0);
+        Highlight(document_->firstBlock(), QTextBlock(), true);
         document_->markContentsDirty(0, document_->characterCount());
     }
     colored_ = true;
 }
 
-// The lines that a change touched are coloured again, and the lines after
-// them as long as the state they start in changes. A changed line is laid
-// out by the document after this, so only lines beyond the change need to
-// be marked for laying out again.
 void TPascalHighlighter::ContentsChanged(int from, int, int added)
 {
-    QTextBlock block = document_->findBlock(from);
-    const QTextBlock lastChanged = document_->findBlock(from + added);
-    const bool whole = from == 0 && added == 0;  // a new palette
+    Highlight(document_->findBlock(from), document_->findBlock(from + added), false);
+}
+
+// The lines from block to lastChanged are coloured again, and the lines after
+// them as long as the state they start in changes; with all, every line to
+// the end. A changed line is laid out by the document after this, so only
+// lines beyond the change are marked for laying out again.
+void TPascalHighlighter::Highlight(QTextBlock block, const QTextBlock& lastChanged, bool all)
+{
     TState state = kNormal;
     if (block.previous().isValid() && block.previous().userState() > 0)
         state = TState(block.previous().userState());
@@ -109,12 +111,12 @@ void TPascalHighlighter::ContentsChanged(int from, int, int added)
         ranges.clear();
         const TState end = Scan(block.text(), state, ranges);
         const bool sameEnd = block.userState() == end;
-        Apply(block, ranges, !pastChange || whole);
+        Apply(block, ranges, !pastChange || all);
         block.setUserState(end);
         state = end;
         if (block == lastChanged)
             pastChange = true;
-        if (pastChange && sameEnd && !whole)
+        if (pastChange && sameEnd && !all)
             break;
     }
 }

@@ -5,8 +5,9 @@
 #include <QTextCharFormat>
 #include <QTextLayout>
 
+#include <QTextBlock>
+
 class QPalette;
-class QTextBlock;
 class QTextDocument;
 
 // Colours Pascal in a text document: reserved words, comments ({...},
@@ -35,6 +36,7 @@ public:
 
 private:
     void ContentsChanged(int from, int removed, int added);
+    void Highlight(QTextBlock block, const QTextBlock& lastChanged, bool all);
     void Apply(const QTextBlock& block, const QList<QTextLayout::FormatRange>& ranges, bool changed);
 
     QTextDocument* document_;

@@ -92,11 +92,6 @@ void TProgramRunner::SetTimeLimit(int milliseconds)
     timeLimit = milliseconds;
 }
 
-bool TProgramRunner::Compiling() const
-{
-    return process_ != nullptr;
-}
-
 QString TProgramRunner::Compiler(QString& failure) const
 {
     const QString named = qEnvironmentVariable("KODREL_FPC");

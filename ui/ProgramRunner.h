@@ -49,7 +49,6 @@ public:
     // What comes of it is told by the signals below, each run ending in
     // exactly one of CompileFailed, Failed and Started.
     void Run(const QByteArray& source);
-    bool Compiling() const;
 
     // How long the compiler may take before it is stopped: 60 s unless a
     // test shortens it.

@@ -320,11 +320,6 @@ void TForm1::ShowMessage(const std::string& caption, const std::string& text)
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event)
 {
-    using TKeyPress = void (TForm1::*)(QChar&);
-    const std::pair<QObject*, TKeyPress> reactions[] = {
-        {Edit1, &TForm1::Edit1KeyPress}, {Edit2, &TForm1::Edit2KeyPress}, {Edit3, &TForm1::Edit3KeyPress},
-        {Edit4, &TForm1::Edit4KeyPress}, {Edit5, &TForm1::Edit5KeyPress}, {Edit6, &TForm1::Edit6KeyPress},
-    };
     if (watched == Memo1 || watched == Memo1->viewport())
         return CodeViewEvent(event);
     if (auto* button = qobject_cast<QPushButton*>(watched)) {
@@ -339,6 +334,11 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
         }
         return QMainWindow::eventFilter(watched, event);
     }
+    using TKeyPress = void (TForm1::*)(QChar&);
+    const std::pair<QObject*, TKeyPress> reactions[] = {
+        {Edit1, &TForm1::Edit1KeyPress}, {Edit2, &TForm1::Edit2KeyPress}, {Edit3, &TForm1::Edit3KeyPress},
+        {Edit4, &TForm1::Edit4KeyPress}, {Edit5, &TForm1::Edit5KeyPress}, {Edit6, &TForm1::Edit6KeyPress},
+    };
     TKeyPress reaction = nullptr;
     for (const auto& [edit, keyPress] : reactions)
         if (watched == edit)
@@ -602,17 +602,13 @@ void TForm1::ShowCompileErrors(const QList<TCompilerMessage>& messages)
         errors_ = new TForm4(this);
         connect(errors_, &TForm4::MessageChosen, this, &TForm1::GoTo);
     }
-    errors_->ShowMessages(messages);
+    const TCompilerMessage* first = errors_->ShowMessages(messages);
     errors_->show();
     errors_->raise();
     const int count = int(std::count_if(messages.begin(), messages.end(), [](const auto& m) { return m.IsError(); }));
     ShowStatus(QStringLiteral("Ошибок компиляции: %1").arg(count));
-    for (const TCompilerMessage& message : messages) {
-        if (message.IsError()) {
-            GoTo(message.Line, message.Column);
-            break;
-        }
-    }
+    if (first)
+        GoTo(first->Line, first->Column);
 }
 
 // The caret at a line and column as the compiler counts them, from 1, in

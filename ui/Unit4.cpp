@@ -10,7 +10,7 @@ TForm4::TForm4(QWidget* parent) : QDialog(parent)
     connect(ListBox1, &QListWidget::itemActivated, this, &TForm4::ListBox1Choose);
 }
 
-void TForm4::ShowMessages(const QList<TCompilerMessage>& messages)
+const TCompilerMessage* TForm4::ShowMessages(const QList<TCompilerMessage>& messages)
 {
     messages_ = messages;
     ListBox1->clear();
@@ -20,8 +20,10 @@ void TForm4::ShowMessages(const QList<TCompilerMessage>& messages)
         if (first < 0 && messages[i].IsError())
             first = i;
     }
-    if (first >= 0)
-        ListBox1->setCurrentRow(first);
+    if (first < 0)
+        return nullptr;
+    ListBox1->setCurrentRow(first);
+    return &messages_[first];
 }
 
 void TForm4::ListBox1Choose(QListWidgetItem* item)

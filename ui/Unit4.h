@@ -17,9 +17,8 @@ public:
     explicit TForm4(QWidget* parent = nullptr);
 
     // Shows these messages in place of the ones before, the first error
-    // selected.
-    void ShowMessages(const QList<TCompilerMessage>& messages);
-    const QList<TCompilerMessage>& Messages() const { return messages_; }
+    // selected; gives that error, or null when there is none.
+    const TCompilerMessage* ShowMessages(const QList<TCompilerMessage>& messages);
 
 signals:
     void MessageChosen(int line, int column);

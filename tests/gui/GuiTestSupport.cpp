@@ -4,11 +4,14 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
+#include "Dialogs.h"
 #include "Startup.h"
 
 namespace kodrel::test {
@@ -50,6 +53,34 @@ int RunGuiTests(int argc, char** argv, QObject* test)
     QApplication application(argc, argv);
     SetUpApplication();
     return QTest::qExec(test, argc, argv);
+}
+
+void ExpectMessageBox(TBoxSeen& seen, QPlainTextEdit* view)
+{
+    TMessageBox::SetNextAnswer([&seen, view](QMessageBox& box) {
+        seen.Shown = true;
+        seen.Caption = box.windowTitle();
+        seen.Text = box.text();
+        seen.Icon = box.icon();
+        seen.Buttons = int(box.buttons().size());
+        seen.Owner = box.parentWidget();
+        if (view)
+            seen.ViewWhileShown = view->toPlainText();
+        return QMessageBox::Ok;
+    });
+}
+
+QByteArray ReadBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+void WriteBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), qint64(bytes.size()));
 }
 
 void AnswerNextModal(std::function<void(QWidget*)> answer, QWidget* current)

@@ -2,9 +2,13 @@
 
 #include <functional>
 
+#include <QByteArray>
+#include <QMessageBox>
 #include <QObject>
 #include <QString>
 #include <QWidget>
+
+class QPlainTextEdit;
 
 namespace kodrel::test {
 
@@ -24,6 +28,25 @@ T* FindControl(const QObject* window, const char* name)
         qFatal("no control %s", name);
     return child;
 }
+
+// What a message box would have shown.
+struct TBoxSeen {
+    bool Shown = false;
+    QString Caption;
+    QString Text;
+    QMessageBox::Icon Icon = QMessageBox::NoIcon;
+    int Buttons = 0;
+    QWidget* Owner = nullptr;
+    QString ViewWhileShown;  // the view's text while the box was up
+};
+
+// Answers the next message box with OK in the user's place, without showing
+// it, and records what it would have shown.
+void ExpectMessageBox(TBoxSeen& seen, QPlainTextEdit* view = nullptr);
+
+// A file's bytes, "<missing>" when it cannot be read; and a file written.
+QByteArray ReadBytes(const QString& path);
+void WriteBytes(const QString& path, const QByteArray& bytes);
 
 // Answers the next modal window that really opens, from the event loop: once
 // one other than `current` is up, `answer` runs with it and must close it.

@@ -55,33 +55,6 @@ using namespace kodrel::test;
 
 namespace {
 
-struct TBoxSeen {
-    bool Shown = false;
-    QString Caption;
-    QString Text;
-    QMessageBox::Icon Icon = QMessageBox::NoIcon;
-    int Buttons = 0;
-    QWidget* Owner = nullptr;
-    QString ViewWhileShown;
-};
-
-// Answers the next message box with OK in the user's place, without showing
-// it, and records what it would have shown.
-void ExpectMessageBox(TBoxSeen& seen, QPlainTextEdit* view = nullptr)
-{
-    TMessageBox::SetNextAnswer([&seen, view](QMessageBox& box) {
-        seen.Shown = true;
-        seen.Caption = box.windowTitle();
-        seen.Text = box.text();
-        seen.Icon = box.icon();
-        seen.Buttons = int(box.buttons().size());
-        seen.Owner = box.parentWidget();
-        if (view)
-            seen.ViewWhileShown = view->toPlainText();
-        return QMessageBox::Ok;
-    });
-}
-
 // Closes the next message box that really opens with OK, and records what it
 // showed.
 void AnswerMessageBox(TBoxSeen& seen, QPlainTextEdit* view = nullptr, QWidget* current = nullptr)
@@ -103,19 +76,6 @@ void AnswerMessageBox(TBoxSeen& seen, QPlainTextEdit* view = nullptr, QWidget* c
             box->button(QMessageBox::Ok)->click();
         },
         current);
-}
-
-QByteArray ReadBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-void WriteBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
 }
 
 // What to do in the real save dialog: the file type to choose (empty keeps

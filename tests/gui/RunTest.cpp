@@ -35,33 +35,8 @@ namespace {
 
 void WriteScript(const QString& path, const QByteArray& text)
 {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(text);
-    file.close();
+    WriteBytes(path, text);
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-}
-
-QByteArray Read(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-struct TBox {
-    bool Shown = false;
-    QString Text;
-    QMessageBox::Icon Icon = QMessageBox::NoIcon;
-};
-
-void ExpectBox(TBox& seen)
-{
-    TMessageBox::SetNextAnswer([&seen](QMessageBox& box) {
-        seen.Shown = true;
-        seen.Text = box.text();
-        seen.Icon = box.icon();
-        return QMessageBox::Ok;
-    });
 }
 
 // The environment a test sets, put back afterwards.
@@ -144,10 +119,7 @@ void TestRun::init()
                 "shift\n"
                 "\"$@\" < \"$log.input\" > \"$log.output\" 2>&1\n"
                 "echo $? > \"$log.status\"\n");
-    QFile input(terminalLog + QStringLiteral(".input"));
-    QVERIFY(input.open(QIODevice::WriteOnly));
-    input.write("x\n");
-    input.close();
+    WriteBytes(terminalLog + QStringLiteral(".input"), "x\n");
     environment->Set("TERMINAL", folder->filePath(QStringLiteral("fake-terminal")).toLocal8Bit());
     environment->Set("KODREL_TEST_TERMINAL_LOG", terminalLog.toLocal8Bit());
     qunsetenv("KODREL_FPC");
@@ -205,20 +177,17 @@ void TestRun::runsTheViewsProgramInATerminal()
     const QString text = Memo()->toPlainText().replace(QStringLiteral("'ishodnii massiv:'"), QStringLiteral("'ishodnii massiv!'"));
     Memo()->setPlainText(text);
     QFile::remove(terminalLog + QStringLiteral(".status"));
-    QFile input(terminalLog + QStringLiteral(".input"));
-    QVERIFY(input.open(QIODevice::WriteOnly));
-    input.write("4\n9\n2\nx\n");
-    input.close();
+    WriteBytes(terminalLog + QStringLiteral(".input"), "4\n9\n2\nx\n");
 
     QVERIFY2(RunAndWaitFor(QStringLiteral("Программа запущена")), qPrintable(Status()));
     QVERIFY(Run()->isEnabled());
     QCOMPARE(Memo()->toPlainText(), text);
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(terminalLog + QStringLiteral(".status")), 20000);
-    const QStringList args = QString::fromLocal8Bit(Read(terminalLog + QStringLiteral(".args"))).split(QLatin1Char('\n'));
+    const QStringList args = QString::fromLocal8Bit(ReadBytes(terminalLog + QStringLiteral(".args"))).split(QLatin1Char('\n'));
     QCOMPARE(args.value(0), QStringLiteral("-e"));
     const QString program = args.value(1);
     QVERIFY2(program.endsWith(QStringLiteral("/prog")), qPrintable(program));
-    QCOMPARE(QString::fromLocal8Bit(Read(terminalLog + QStringLiteral(".folder"))).trimmed(),
+    QCOMPARE(QString::fromLocal8Bit(ReadBytes(terminalLog + QStringLiteral(".folder"))).trimmed(),
              QFileInfo(program).absolutePath());
     // The private folder: only its owner may enter it, and it holds the
     // exact bytes a save would write.
@@ -229,10 +198,10 @@ void TestRun::runsTheViewsProgramInATerminal()
     QCOMPARE(QFile::permissions(runFolder) & everyone, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QCOMPARE(QFile::permissions(QFileInfo(runFolder).absolutePath()) & everyone,
              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    QCOMPARE(Read(runFolder + QStringLiteral("/prog.pas")), CodeViewText(Memo()).toLatin1());
+    QCOMPARE(ReadBytes(runFolder + QStringLiteral("/prog.pas")), CodeViewText(Memo()).toLatin1());
 
-    const QString output = QString::fromLocal8Bit(Read(terminalLog + QStringLiteral(".output")));
-    QCOMPARE(Read(terminalLog + QStringLiteral(".status")).trimmed(), QByteArray("0"));
+    const QString output = QString::fromLocal8Bit(ReadBytes(terminalLog + QStringLiteral(".output")));
+    QCOMPARE(ReadBytes(terminalLog + QStringLiteral(".status")).trimmed(), QByteArray("0"));
     QVERIFY2(output.contains(QStringLiteral("ishodnii massiv!")), qPrintable(output));
     QVERIFY2(output.contains(QStringLiteral("maximalnoe chislo -  9, ego nomer -  2")), qPrintable(output));
     QVERIFY2(output.contains(QStringLiteral("symma vseh elementov - 15")), qPrintable(output));
@@ -292,10 +261,10 @@ void TestRun::eachRunHasAFolderOfItsOwn()
 {
     Choose("2", {"RadioButton5", "RadioButton4"});
     QVERIFY(RunAndWaitFor(QStringLiteral("Программа запущена")));
-    const QString first = QString::fromLocal8Bit(Read(terminalLog + QStringLiteral(".args"))).section(QLatin1Char('\n'), 1, 1);
+    const QString first = QString::fromLocal8Bit(ReadBytes(terminalLog + QStringLiteral(".args"))).section(QLatin1Char('\n'), 1, 1);
     window->statusBar()->clearMessage();
     QVERIFY(RunAndWaitFor(QStringLiteral("Программа запущена")));
-    const QString second = QString::fromLocal8Bit(Read(terminalLog + QStringLiteral(".args"))).section(QLatin1Char('\n'), 1, 1);
+    const QString second = QString::fromLocal8Bit(ReadBytes(terminalLog + QStringLiteral(".args"))).section(QLatin1Char('\n'), 1, 1);
     QVERIFY(!first.isEmpty() && QFileInfo(first).absolutePath() != QFileInfo(second).absolutePath());
     QVERIFY(QFile::exists(first));  // the first program is still there
     const QString root = QFileInfo(QFileInfo(first).absolutePath()).absolutePath();
@@ -308,8 +277,8 @@ void TestRun::eachRunHasAFolderOfItsOwn()
 
 void TestRun::emptyViewSaysThereIsNothingToRun()
 {
-    TBox box;
-    ExpectBox(box);
+    TBoxSeen box;
+    ExpectMessageBox(box);
     Run()->trigger();
     QVERIFY(box.Shown);
     QVERIFY2(box.Text.contains(QStringLiteral("Нет текста программы")), qPrintable(box.Text));
@@ -321,8 +290,8 @@ void TestRun::emptyViewSaysThereIsNothingToRun()
 void TestRun::characterOutsideTheCodePageStartsNothing()
 {
     Memo()->setPlainText(QStringLiteral("uses crt;\nbegin writeln('\u263a'); end."));
-    TBox box;
-    ExpectBox(box);
+    TBoxSeen box;
+    ExpectMessageBox(box);
     Run()->trigger();
     QVERIFY2(box.Text.contains(QStringLiteral("U+263A")) && box.Text.contains(QStringLiteral("программа не запущена")),
              qPrintable(box.Text));
@@ -337,8 +306,8 @@ void TestRun::missingCompilerSaysHowToGetIt()
     const QString text = Memo()->toPlainText();
     const kodrel::TGenerationOptions choices = window->ReadGenerationOptions();
     environment->Set("KODREL_FPC", folder->filePath(QStringLiteral("no-such-fpc")).toLocal8Bit());
-    TBox box;
-    ExpectBox(box);
+    TBoxSeen box;
+    ExpectMessageBox(box);
     Run()->trigger();
     QVERIFY(box.Shown);
     QVERIFY2(box.Text.contains(QStringLiteral("KODREL_FPC")) && box.Text.contains(QStringLiteral("sudo apt install fp-compiler")) &&
@@ -357,14 +326,11 @@ void TestRun::compilerThatCannotStartIsReported()
     const QString text = Memo()->toPlainText();
     // A file that is there but is no program anyone may run.
     const QString notAProgram = folder->filePath(QStringLiteral("fpc-text"));
-    QFile file(notAProgram);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("not a program\n");
-    file.close();
+    WriteBytes(notAProgram, "not a program\n");
     QFile::setPermissions(notAProgram, QFile::ReadOwner | QFile::WriteOwner);
     environment->Set("KODREL_FPC", notAProgram.toLocal8Bit());
-    TBox box;
-    ExpectBox(box);
+    TBoxSeen box;
+    ExpectMessageBox(box);
     Run()->trigger();
     QTRY_VERIFY(box.Shown);
     QVERIFY2(box.Text.contains(QStringLiteral("Не удалось запустить компилятор")), qPrintable(box.Text));
@@ -380,8 +346,8 @@ void TestRun::hangingCompilerIsStoppedAtTheLimit()
     WriteScript(hanging, "#!/bin/sh\nexec sleep 30\n");
     environment->Set("KODREL_FPC", hanging.toLocal8Bit());
     TProgramRunner::SetTimeLimit(1500);
-    TBox box;
-    ExpectBox(box);
+    TBoxSeen box;
+    ExpectMessageBox(box);
     // The window keeps handling events while the compiler runs.
     int ticks = 0;
     QTimer ticker;
@@ -416,8 +382,8 @@ void TestRun::noTerminalNamesWhatWasTriedAndTheProgram()
     QDir().mkpath(empty);
     environment->Set("PATH", empty.toLocal8Bit());
     environment->Set("TERMINAL", "no-such-terminal");
-    TBox box;
-    ExpectBox(box);
+    TBoxSeen box;
+    ExpectMessageBox(box);
     Run()->trigger();
     QTRY_VERIFY_WITH_TIMEOUT(box.Shown, 20000);
     for (const char* tried : {"no-such-terminal", "x-terminal-emulator", "gnome-terminal", "konsole", "xfce4-terminal", "xterm"})
