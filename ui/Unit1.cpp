@@ -433,11 +433,14 @@ void TForm1::Button2Click()
 void TForm1::Button3Click()
 {
     Button1->click();
-    if (!SetClipboardText(CodeViewText(Memo1))) {
+    const QString text = CodeViewText(Memo1);
+    if (!SetClipboardText(text)) {
         ShowApplicationError(this, QStringLiteral("Cannot open clipboard"));
         return;
     }
-    ShowStatus(QStringLiteral("Программа скопирована в буфер обмена"));
+    // After a refusal the clipboard holds an empty text: no program to speak of.
+    if (!text.isEmpty())
+        ShowStatus(QStringLiteral("Программа скопирована в буфер обмена"));
 }
 
 void TForm1::Button4Click()

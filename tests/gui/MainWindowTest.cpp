@@ -984,6 +984,7 @@ void TestMainWindow::copyAfterRefusalCopiesEmptyText()
     QCOMPARE(seen.Text, QStringLiteral("Заполнены не все данные!"));
     QCOMPARE(Memo()->toPlainText(), QString());
     QCOMPARE(QGuiApplication::clipboard()->text(), QString());
+    QCOMPARE(window->statusBar()->currentMessage(), QString());  // nothing said to be copied
 }
 
 void TestMainWindow::saveAddsTheChosenTypesExtension_data()
