@@ -21,7 +21,7 @@ class TConsoleOwner : public kodrel::IMessageOwner {
 public:
     void ShowMessage(const std::string&, const std::string& text) override
     {
-        kodrel::cli::WriteMessage(text);
+        kodrel::os::WriteMessage(text);
         refused = true;
     }
     bool refused = false;
@@ -35,17 +35,18 @@ int main(int argc, char** argv)
     // A file size limit then fails the write, which is reported and cleaned up.
     std::signal(SIGXFSZ, SIG_IGN);
 #endif
+    kodrel::os::RemoveTemporaryOnStoppingSignals();
     kodrel::cli::TCommand command;
     try {
-        command = kodrel::cli::ParseCommand(kodrel::cli::Arguments(argc, argv));
+        command = kodrel::cli::ParseCommand(kodrel::os::Arguments(argc, argv));
     } catch (const kodrel::cli::TUsageError& error) {
-        kodrel::cli::WriteMessage("kodrel-gen: " + error.Message + "; see kodrel-gen --help");
+        kodrel::os::WriteMessage("kodrel-gen: " + error.Message + "; see kodrel-gen --help");
         return kExitUsage;
     }
 
     try {
         if (command.Help) {
-            kodrel::cli::WriteStandardOutput(kodrel::cli::UsageText());
+            kodrel::os::WriteStandardOutput(kodrel::cli::UsageText());
             return 0;
         }
         kodrel::TTextView view;
@@ -56,11 +57,16 @@ int main(int argc, char** argv)
         // Every text was checked while parsing, so the program encodes.
         const kodrel::TEncodeResult encoded = kodrel::EncodeWindows1251(view.Text());
         if (command.OutputPath)
-            kodrel::cli::WriteFileAtomically(*command.OutputPath, encoded.Bytes);
+            kodrel::os::WriteFileAtomically(*command.OutputPath, encoded.Bytes);
         else
-            kodrel::cli::WriteStandardOutput(encoded.Bytes);
-    } catch (const kodrel::cli::TWriteError& error) {
-        kodrel::cli::WriteMessage(error.Message);
+            kodrel::os::WriteStandardOutput(encoded.Bytes);
+    } catch (const kodrel::os::TWriteError& error) {
+        // The path as the user typed it may hold anything: it is escaped
+        // like a refused value, so that it cannot drive the terminal.
+        kodrel::os::WriteMessage(error.IsCreateError() ? "Cannot create file \"" +
+                                                             kodrel::cli::Printable(error.Path) + "\". " +
+                                                             error.Cause + "."
+                                                       : error.Message());
         return kExitWrite;
     }
     return 0;

@@ -339,6 +339,53 @@ TEST(WithoutUnnamedTemporaries, TheProgramStillReplacesTheTarget)
     EXPECT_EQ(Entries(dir.Path()), std::vector<std::string>{"prog.pas"});
 }
 
+// A step of the write that fails on the disk: kodrel-gen says so, exits 3,
+// and the old file stays whole, with no temporary left beside it.
+struct TFailedStep {
+    const char* Name;
+    const char* Function;
+    bool UnnamedTemporary;
+    bool CreateError;  // "Cannot create file", else "Stream write error."
+};
+
+void PrintTo(const TFailedStep& c, std::ostream* out)
+{
+    *out << c.Name;
+}
+
+class FailedStep : public testing::TestWithParam<TFailedStep> {};
+
+TEST_P(FailedStep, IsReportedAndKeepsTheOldFile)
+{
+    TTempDir dir;
+    fs::create_directory(dir / "out");
+    const fs::path target = Regular(dir / "out", "prog.pas", 0644);
+    TProcessOptions options;
+    options.Environment = {std::string("LD_PRELOAD=") + KODREL_WRITE_SHIM,
+                           std::string("KODREL_SHIM_FAIL=") + GetParam().Function,
+                           "KODREL_SHIM_FAIL_UNDER=" + (dir / "out").string()};
+    if (!GetParam().UnnamedTemporary)
+        options.Environment.push_back("KODREL_SHIM_NO_TMPFILE=1");
+    const TProcessResult result = WriteTo(target, options);
+    EXPECT_EQ(result.ExitStatus, 3) << result.Err;
+    if (GetParam().CreateError)
+        EXPECT_EQ(result.Err, "Cannot create file \"" + target.string() + "\". Input/output error.\n");
+    else
+        EXPECT_EQ(result.Err, "Stream write error.\n");
+    EXPECT_EQ(ReadFile(target), kOld);
+    EXPECT_EQ(Entries(dir / "out"), std::vector<std::string>{"prog.pas"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Injected, FailedStep,
+                         testing::Values(TFailedStep{"FsyncUnnamed", "fsync", true, false},
+                                         TFailedStep{"FsyncNamed", "fsync", false, false},
+                                         TFailedStep{"CloseUnnamed", "close", true, false},
+                                         TFailedStep{"CloseNamed", "close", false, false},
+                                         TFailedStep{"LinkatUnnamed", "linkat", true, true},
+                                         TFailedStep{"RenameatUnnamed", "renameat", true, true},
+                                         TFailedStep{"RenameatNamed", "renameat", false, true}),
+                         [](const testing::TestParamInfo<TFailedStep>& row) { return row.param.Name; });
+
 #endif  // KODREL_WRITE_SHIM
 
 TEST(StandardOutput, AFullOrClosedOneIsAWriteError)
@@ -398,6 +445,19 @@ INSTANTIATE_TEST_SUITE_P(
                     TEscapeCase{"BackslashIsDoubled", {"--type", "a\\nb"}, "\"a\\\\nb\""},
                     TEscapeCase{"BidiOutsideTheCodePage", Args{"--size", "10", "--type", "integer", "--fill", "random", "--search", "1\xE2\x80\xAE"}, "\"U+202E\" (U+202E)"}),
     [](const testing::TestParamInfo<TEscapeCase>& row) { return row.param.Name; });
+
+// A path that cannot be created is shown escaped like a refused value.
+TEST(CannotCreate, ThePathIsEscaped)
+{
+    TTempDir dir;
+    const fs::path target = dir / "missing" / "a\nb\x1B[2J.pas";
+    Args args = {KODREL_GEN, "-o", target.string()};
+    args.insert(args.end(), kComplete.begin(), kComplete.end());
+    const TProcessResult result = RunProcess(args);
+    EXPECT_EQ(result.ExitStatus, 3);
+    EXPECT_EQ(result.Err, "Cannot create file \"" + (dir / "missing").string() +
+                              "/a\\nb\\x1B[2J.pas\". No such file or directory.\n");
+}
 
 }  // namespace
 }  // namespace kodrel::test

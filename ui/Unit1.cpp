@@ -11,7 +11,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
-#include <QSaveFile>
 #include <QTextBlock>
 #include <QScopedValueRollback>
 #include <QWheelEvent>
@@ -21,6 +20,7 @@
 #include "Clipboard.h"
 #include "DesignedFont.h"
 #include "Dialogs.h"
+#include "FileWrite.h"
 #include "Generator.h"
 #include "PascalHighlighter.h"
 #include "PlainTextCodeView.h"
@@ -69,6 +69,26 @@ QString CreateError(const QString& path, const QString& cause)
 {
     return QStringLiteral("Cannot create file \"%1\". %2")
         .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()), Cause(cause));
+}
+
+// A path as the file functions of the system take it, and their texts back:
+// UTF-8 on Windows, the file name encoding elsewhere.
+std::string SystemPath(const QString& path)
+{
+#ifdef Q_OS_WIN
+    return path.toStdString();
+#else
+    return QFile::encodeName(path).toStdString();
+#endif
+}
+
+QString SystemText(const std::string& text)
+{
+#ifdef Q_OS_WIN
+    return QString::fromStdString(text);
+#else
+    return QFile::decodeName(QByteArray::fromStdString(text));
+#endif
 }
 
 // The number at the end of a designer name: 14 for CheckBox14.
@@ -470,25 +490,14 @@ void TForm1::SaveCodeView(const QString& path)
         ShowApplicationError(this, UnencodableMessage(encoded, QStringLiteral("файл не сохранён")));
         return;
     }
-    // The old file is replaced only once the new one is whole.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        ShowApplicationError(this, CreateError(path, file.errorString()));
-        return;
-    }
-    const qint64 size = qint64(encoded.Bytes.size());
-    // The flush is checked on its own: commit() puts a file that failed to
-    // flush in the old one's place all the same.
-    if (file.write(encoded.Bytes.data(), size) != size || !file.flush()) {
-        file.cancelWriting();  // the temporary file goes with the object
-        ShowApplicationError(this, QStringLiteral("Stream write error"));
-        return;
-    }
-    if (!file.commit()) {
-        if (file.error() == QFileDevice::RenameError)
-            ShowApplicationError(this, CreateError(path, file.errorString()));
-        else
-            ShowApplicationError(this, QStringLiteral("Stream write error"));
+    // The old file is replaced only once the new one is whole and on the
+    // disk; every failure on the way is reported, and the old file stays.
+    try {
+        kodrel::os::WriteFileAtomically(SystemPath(path), encoded.Bytes);
+    } catch (const kodrel::os::TWriteError& error) {
+        ShowApplicationError(this, error.IsCreateError()
+                                       ? CreateError(SystemText(error.Path), SystemText(error.Cause))
+                                       : QStringLiteral("Stream write error"));
         return;
     }
     ShowStatus(QStringLiteral("Сохранено: %1").arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath())));

@@ -198,6 +198,9 @@ private slots:
     void saveEmptyViewGivesAnEmptyFile();
     void saveCreateFailureShowsTheErrorBox();
     void saveWriteFailureKeepsTheOldFile();
+    void saveFailureOnTheDiskKeepsTheOldFile_data();
+    void saveFailureOnTheDiskKeepsTheOldFile();
+    void saveWritesThroughLinksAndKeepsTheMode();
     void saveRefusesACharacterOutsideTheCodePage();
     void saveRefusesALoneSurrogate();
     void saveRenameFailureIsACreateError();
@@ -1108,6 +1111,73 @@ void TestMainWindow::saveCreateFailureShowsTheErrorBox()
     // The window carries on.
     QTest::mouseClick(Button(1), Qt::LeftButton);
     QCOMPARE(Memo()->toPlainText(), before);
+}
+
+// A step of the save that the disk fails (injected by the test's write shim,
+// preloaded by the ctest entry gui_save_faults): the error box, and the old
+// file stays whole with nothing beside it.
+void TestMainWindow::saveFailureOnTheDiskKeepsTheOldFile_data()
+{
+    QTest::addColumn<QByteArray>("function");
+    QTest::addColumn<bool>("unnamedTemporary");
+    QTest::addColumn<QString>("shown");  // the start of the box's text
+    QTest::newRow("fsync") << QByteArray("fsync") << true << QStringLiteral("Stream write error.");
+    QTest::newRow("fsync, named temporary") << QByteArray("fsync") << false << QStringLiteral("Stream write error.");
+    QTest::newRow("close") << QByteArray("close") << true << QStringLiteral("Stream write error.");
+    QTest::newRow("close, named temporary") << QByteArray("close") << false << QStringLiteral("Stream write error.");
+    QTest::newRow("linkat") << QByteArray("linkat") << true << QStringLiteral("Cannot create file");
+    QTest::newRow("renameat") << QByteArray("renameat") << true << QStringLiteral("Cannot create file");
+    QTest::newRow("renameat, named temporary") << QByteArray("renameat") << false << QStringLiteral("Cannot create file");
+}
+
+void TestMainWindow::saveFailureOnTheDiskKeepsTheOldFile()
+{
+    if (!qgetenv("LD_PRELOAD").contains("kodrel_write_shim"))
+        QSKIP("runs with the write shim preloaded (ctest entry gui_save_faults)");
+    QFETCH(QByteArray, function);
+    QFETCH(bool, unnamedTemporary);
+    QFETCH(QString, shown);
+    const QString out = folder->filePath(QStringLiteral("out"));
+    QVERIFY(QDir().mkdir(out));
+    const QString path = out + QStringLiteral("/old.pas");
+    WriteBytes(path, "old program\r\n");
+    ChooseComplete();
+    QTest::mouseClick(Button(1), Qt::LeftButton);
+    qputenv("KODREL_SHIM_FAIL", function);
+    qputenv("KODREL_SHIM_FAIL_UNDER", QFile::encodeName(out));
+    if (!unnamedTemporary)
+        qputenv("KODREL_SHIM_NO_TMPFILE", "1");
+    const TBoxSeen error = SaveExpectingError(path);
+    qunsetenv("KODREL_SHIM_FAIL");
+    qunsetenv("KODREL_SHIM_FAIL_UNDER");
+    qunsetenv("KODREL_SHIM_NO_TMPFILE");
+    QVERIFY2(error.Text.startsWith(shown), qPrintable(error.Text));
+    if (shown.startsWith(QLatin1String("Cannot")))
+        QCOMPARE(error.Text, QStringLiteral("Cannot create file \"%1\". Input/output error.").arg(path));
+    QCOMPARE(ReadBytes(path), QByteArray("old program\r\n"));
+    QCOMPARE(QDir(out).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden), QStringList{"old.pas"});
+    QVERIFY(!window->statusBar()->currentMessage().startsWith(QStringLiteral("Сохранено")));
+}
+
+// The save writes what kodrel-gen -o writes: through a link, keeping the
+// file's mode.
+void TestMainWindow::saveWritesThroughLinksAndKeepsTheMode()
+{
+#ifdef _WIN32
+    QSKIP("POSIX links and modes");
+#else
+    const QString real = folder->filePath(QStringLiteral("real.pas"));
+    const QString link = folder->filePath(QStringLiteral("link.pas"));
+    WriteBytes(real, "old\r\n");
+    QVERIFY(QFile::setPermissions(real, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+    QVERIFY(QFile::link(real, link));
+    ChooseComplete();
+    QTest::mouseClick(Button(1), Qt::LeftButton);
+    SaveAs(link);
+    QVERIFY(QFileInfo(link).isSymLink());
+    QCOMPARE(ReadBytes(real), CodeViewText(Memo()).toLatin1());
+    QCOMPARE(QFile::permissions(real) & 0x7077, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
+#endif
 }
 
 void TestMainWindow::saveWriteFailureKeepsTheOldFile()

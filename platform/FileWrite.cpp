@@ -1,5 +1,6 @@
-// kodrel-gen's contact with the operating system (files, standard output and
-// error, its arguments), with a POSIX and a Windows branch.
+// The contact of kodrel-gen and of the window's save with the operating
+// system (files, standard output and error, the arguments), with a POSIX and
+// a Windows branch.
 
 #include "FileWrite.h"
 
@@ -19,21 +20,23 @@
 #include <unistd.h>
 #endif
 
-namespace kodrel::cli {
+namespace kodrel::os {
 
 namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kStreamWriteError = "Stream write error.";
+const TWriteError kStreamWriteError{};
 
-// The message of a file that cannot be created, naming it by its absolute
-// path. Paths are UTF-8 on every system.
-TWriteError CreateError(const std::string& target, const std::string& cause)
+// A file that cannot be created, named by its absolute path. Paths are UTF-8
+// on every system.
+TWriteError CreateError(const std::string& target, std::string cause)
 {
     std::error_code ec;
     const fs::path full = fs::absolute(fs::u8path(target), ec);
-    return {"Cannot create file \"" + (ec ? target : full.u8string()) + "\". " + cause + "."};
+    while (!cause.empty() && cause.back() == '.')
+        cause.pop_back();
+    return {ec ? target : full.u8string(), cause};
 }
 
 // A temporary name in the target's folder: short, whatever the target's
@@ -49,6 +52,13 @@ std::string TemporaryName()
 }
 
 }  // namespace
+
+std::string TWriteError::Message() const
+{
+    if (!IsCreateError())
+        return "Stream write error.";
+    return "Cannot create file \"" + Path + "\". " + Cause + ".";
+}
 
 #ifndef _WIN32
 
@@ -89,7 +99,9 @@ void ClearPending()
     SetPending(-1, std::string());
 }
 
-void HandleStoppingSignals()
+}  // namespace
+
+void RemoveTemporaryOnStoppingSignals()
 {
     static bool installed = false;
     if (installed)
@@ -105,6 +117,8 @@ void HandleStoppingSignals()
         sigaction(s, &action, nullptr);
     }
 }
+
+namespace {
 
 class TFd {
 public:
@@ -170,7 +184,7 @@ void WriteInto(const std::string& target, const std::string& bytes)
     if (file.Get() < 0)
         throw CreateError(target, std::strerror(errno));
     if (!WriteAll(file.Get(), bytes) || !file.Close())
-        throw TWriteError{kStreamWriteError};
+        throw kStreamWriteError;
 }
 
 // An unnamed file in the folder where the system has them, else a new named
@@ -219,7 +233,6 @@ std::string NameTemporary(int file, int folder, const std::string& target)
 
 void WriteFileAtomically(const std::string& target, const std::string& bytes)
 {
-    HandleStoppingSignals();
     struct stat existing {};
     const bool exists = stat(target.c_str(), &existing) == 0;
     if (!exists && errno != ENOENT)
@@ -260,7 +273,7 @@ void WriteFileAtomically(const std::string& target, const std::string& bytes)
         throw error;
     };
     if (!WriteAll(file.Get(), bytes) || fsync(file.Get()) != 0)
-        fail({kStreamWriteError});
+        fail(kStreamWriteError);
     if (exists) {
         // Owner and group first, where the process may set them, since
         // setting them can clear mode bits; then the mode.
@@ -281,7 +294,7 @@ void WriteFileAtomically(const std::string& target, const std::string& bytes)
         fail(error);
     }
     if (!file.Close())
-        fail({kStreamWriteError});
+        fail(kStreamWriteError);
     if (renameat(folder.Get(), temporary.c_str(), folder.Get(), name.c_str()) != 0)
         fail(CreateError(target, std::strerror(errno)));
     ClearPending();
@@ -291,7 +304,7 @@ void WriteFileAtomically(const std::string& target, const std::string& bytes)
 void WriteStandardOutput(const std::string& bytes)
 {
     if (!WriteAll(STDOUT_FILENO, bytes))
-        throw TWriteError{kStreamWriteError};
+        throw kStreamWriteError;
 }
 
 #else  // _WIN32
@@ -362,10 +375,14 @@ void SetPending(const std::wstring& path)
 
 }  // namespace
 
-void WriteFileAtomically(const std::string& target, const std::string& bytes)
+void RemoveTemporaryOnStoppingSignals()
 {
     static const bool handled = SetConsoleCtrlHandler(RemovePending, TRUE);
     (void)handled;
+}
+
+void WriteFileAtomically(const std::string& target, const std::string& bytes)
+{
     std::wstring path = Widen(target);
 
     // What is there: nothing, a folder, a disk file (through any link), or
@@ -389,7 +406,7 @@ void WriteFileAtomically(const std::string& target, const std::string& bytes)
             const bool written = WriteAll(into, bytes);
             CloseHandle(into);
             if (!written)
-                throw TWriteError{kStreamWriteError};
+                throw kStreamWriteError;
             return;
         }
         if (length > 0 && length < 32768)
@@ -424,7 +441,7 @@ void WriteFileAtomically(const std::string& target, const std::string& bytes)
         throw error;
     };
     if (!written || !closed)
-        fail({kStreamWriteError});
+        fail(kStreamWriteError);
     // An existing file is replaced keeping its attributes and security; a
     // new one is moved into place.
     if (exists && ReplaceFileW(path.c_str(), temporary.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
@@ -441,7 +458,7 @@ void WriteStandardOutput(const std::string& bytes)
 {
     HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
     if (output == nullptr || output == INVALID_HANDLE_VALUE || !WriteAll(output, bytes))
-        throw TWriteError{kStreamWriteError};
+        throw kStreamWriteError;
 }
 
 #endif  // _WIN32
@@ -494,4 +511,4 @@ std::vector<std::string> Arguments(int argc, char** argv)
 #endif
 }
 
-}  // namespace kodrel::cli
+}  // namespace kodrel::os
