@@ -4,10 +4,13 @@
 #include <QMessageBox>
 
 #include "Dialogs.h"
+#include "Printable.h"
 
 void ShowApplicationError(QWidget* owner, const QString& message)
 {
-    QString text = message;
+    // Outside text in it (the compiler's lines, paths) shown escaped, and
+    // cut, so that the box stays readable and on the screen.
+    QString text = PrintableText(message);
     if (!text.endsWith(QLatin1Char('.')))
         text += QLatin1Char('.');
     QMessageBox box(QMessageBox::Critical, QGuiApplication::applicationDisplayName(), text, QMessageBox::Ok, owner);

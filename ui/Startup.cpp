@@ -3,11 +3,15 @@
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QSocketNotifier>
+#include <QTimer>
 #include <QTranslator>
 
 #include "AppIcon.h"
 #include "BuildSettings.h"
 #include "DesignedFont.h"
+#include "ProgramRunner.h"
+#include "RunSupport.h"
 #include "Unit1.h"
 #include "Unit2.h"
 #include "Unit3.h"
@@ -50,8 +54,20 @@ int RunKodrel(int argc, char** argv)
 {
     QApplication application(argc, argv);
     SetUpApplication();
+    // SIGTERM, SIGINT and SIGHUP (a logout, kill) end the event loop as
+    // closing does, so that the windows and the run folders go as usual.
+    const int stopping = kodrel::os::StoppingSignalsPipe();
+    if (stopping >= 0) {
+        auto* notifier = new QSocketNotifier(stopping, QSocketNotifier::Read, &application);
+        QObject::connect(notifier, &QSocketNotifier::activated, &application, [stopping] {
+            kodrel::os::DrainStoppingSignals(stopping);
+            QCoreApplication::quit();
+        });
+    }
     CreateForms();
     Form1->show();
+    // What an instance ended by SIGKILL left, once the window is up.
+    QTimer::singleShot(0, &application, &TProgramRunner::RemoveLeftFolders);
     const int status = application.exec();
     DestroyForms();
     return status;

@@ -26,6 +26,7 @@
 #include "PlainTextCodeView.h"
 #include "ProgramRunner.h"
 #include "SingleLineValidator.h"
+#include "SystemText.h"
 #include "Unit4.h"
 #include "Windows1251.h"
 
@@ -38,6 +39,9 @@ constexpr int kStatusBarHeight = 19;
 // How long the status bar shows what a command did before the caret's
 // position comes back.
 constexpr int kStatusMessageMs = 5000;
+// How long the status bar says how the program ended: long enough to be
+// read on coming back from the terminal.
+constexpr int kRunEndMessageMs = 30000;
 
 const QString kPasFilter = QStringLiteral("Исходный код (*.pas)");
 const QString kTxtFilter = QStringLiteral("Текстовый файл (*.txt)");
@@ -69,26 +73,6 @@ QString CreateError(const QString& path, const QString& cause)
 {
     return QStringLiteral("Cannot create file \"%1\". %2")
         .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()), Cause(cause));
-}
-
-// A path as the file functions of the system take it, and their texts back:
-// UTF-8 on Windows, the file name encoding elsewhere.
-std::string SystemPath(const QString& path)
-{
-#ifdef Q_OS_WIN
-    return path.toStdString();
-#else
-    return QFile::encodeName(path).toStdString();
-#endif
-}
-
-QString SystemText(const std::string& text)
-{
-#ifdef Q_OS_WIN
-    return QString::fromStdString(text);
-#else
-    return QFile::decodeName(QByteArray::fromStdString(text));
-#endif
 }
 
 // The number at the end of a designer name: 14 for CheckBox14.
@@ -151,7 +135,7 @@ void Deselect(QRadioButton* button)
 
 TForm1* Form1 = nullptr;
 
-TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
+TForm1::TForm1(QWidget* parent) : QMainWindow(parent), marks_(nullptr)
 {
     setupUi(this);
     FindTaskControls();
@@ -226,6 +210,7 @@ void TForm1::SetUpCodeView()
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Memo1->setTabChangesFocus(true);
     highlighter_ = new TPascalHighlighter(Memo1->document());
+    marks_.SetView(Memo1);
     highlighter_->SetPalette(Memo1->palette());
     // Zoom keys and Ctrl + wheel move the track bar, not the view's own zoom.
     Memo1->installEventFilter(this);
@@ -441,12 +426,14 @@ void TForm1::showEvent(QShowEvent* event)
 
 void TForm1::Button1Click()
 {
+    CloseCompilerMessages();
     TPlainTextCodeView view(Memo1);
     kodrel::GenerateProgramText(ReadGenerationOptions(), view, *this);
 }
 
 void TForm1::Button2Click()
 {
+    CloseCompilerMessages();
     Memo1->clear();
 }
 
@@ -533,6 +520,7 @@ void TForm1::TrackBar1Change(int position)
 
 void TForm1::N2Click()
 {
+    CloseCompilerMessages();
     const QScopedValueRollback<bool> own(programChange_, true);
     Memo1->clear();
     for (QLineEdit* edit : numberFields_)
@@ -592,13 +580,11 @@ void TForm1::N14Click()
             StatusBar1->clearMessage();
             ShowApplicationError(this, message);
         });
-        connect(runner_, &TProgramRunner::Started, this, [this](const QString&) {
-            RunEnded();
-            if (errors_)
-                errors_->close();
-            ShowStatus(QStringLiteral("Программа запущена в окне терминала"));
-        });
+        connect(runner_, &TProgramRunner::Started, this, &TForm1::ShowProgramStarted);
+        connect(runner_, &TProgramRunner::Ended, this,
+                [this](const QString& sentence) { StatusBar1->showMessage(sentence, kRunEndMessageMs); });
     }
+    CloseCompilerMessages();
     runner_->Run(QByteArray::fromStdString(encoded.Bytes));
 }
 
@@ -610,17 +596,50 @@ void TForm1::RunEnded()
 void TForm1::ShowCompileErrors(const QList<TCompilerMessage>& messages)
 {
     RunEnded();
-    if (!errors_) {
-        errors_ = new TForm4(this);
-        connect(errors_, &TForm4::MessageChosen, this, &TForm1::GoTo);
-    }
-    const TCompilerMessage* first = errors_->ShowMessages(messages);
-    errors_->show();
-    errors_->raise();
+    const TCompilerMessage* first = ShowCompilerMessages(messages, true);
     const int count = int(std::count_if(messages.begin(), messages.end(), [](const auto& m) { return m.IsError(); }));
     ShowStatus(QStringLiteral("Ошибок компиляции: %1").arg(count));
     if (first)
         GoTo(first->Line, first->Column);
+}
+
+// The program runs; the compiler's warnings about it, if any, are listed
+// without taking the focus from the terminal or the code.
+void TForm1::ShowProgramStarted(const QString&, const QList<TCompilerMessage>& warnings)
+{
+    RunEnded();
+    QString status = QStringLiteral("Программа запущена в окне терминала");
+    if (!warnings.isEmpty()) {
+        ShowCompilerMessages(warnings, false);
+        status += QStringLiteral(". Предупреждений: %1").arg(warnings.size());
+    }
+    ShowStatus(status);
+}
+
+// The list beside the window and the marks in the code view; gives the
+// first error.
+const TCompilerMessage* TForm1::ShowCompilerMessages(const QList<TCompilerMessage>& messages, bool activate)
+{
+    if (!errors_) {
+        errors_ = new TForm4(this);
+        connect(errors_, &TForm4::MessageChosen, this, &TForm1::GoTo);
+        errors_->addAction(N14);  // F9 there too
+    }
+    const TCompilerMessage* first = errors_->ShowMessages(messages);
+    errors_->setAttribute(Qt::WA_ShowWithoutActivating, !activate);
+    errors_->PlaceBeside(this);
+    errors_->show();
+    if (activate)
+        errors_->raise();
+    marks_.Show(messages);
+    return first;
+}
+
+void TForm1::CloseCompilerMessages()
+{
+    if (errors_)
+        errors_->close();
+    marks_.Clear();
 }
 
 // The caret at a line and column as the compiler counts them, from 1, in

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include "CodeView.h"
+#include "CompilerMarks.h"
 #include "GenerationOptions.h"
 #include "Tasks.h"
 #include "Windows1251.h"
@@ -72,6 +73,9 @@ private:
     kodrel::TEncodeResult CodeViewBytes() const;
     void RunEnded();
     void ShowCompileErrors(const QList<TCompilerMessage>& messages);
+    void ShowProgramStarted(const QString& program, const QList<TCompilerMessage>& warnings);
+    const TCompilerMessage* ShowCompilerMessages(const QList<TCompilerMessage>& messages, bool activate);
+    void CloseCompilerMessages();
     void GoTo(int line, int column);
     void ShowCaretPosition();
     void ShowStatus(const QString& message);  // for a few seconds, then the caret again
@@ -104,6 +108,7 @@ private:
     TPascalHighlighter* highlighter_ = nullptr;
     TProgramRunner* runner_ = nullptr;  // made on the first run
     TForm4* errors_ = nullptr;          // the compiler's messages, made on the first errors
+    TCompilerMarks marks_;              // their places in the code view
     int wheelZoom_ = 0;
     TFirstShowPlacement placement_;
 };

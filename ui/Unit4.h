@@ -3,8 +3,7 @@
 #include <QDialog>
 #include <QList>
 
-#include "ProgramRunner.h"
-#include "WindowPlacement.h"
+#include "CompilerOutput.h"
 #include "ui_Unit4.h"
 
 // The compiler's messages about the program, in a window of their own that
@@ -20,16 +19,19 @@ public:
     // selected; gives that error, or null when there is none.
     const TCompilerMessage* ShowMessages(const QList<TCompilerMessage>& messages);
 
+    // Puts the window beside the main window on its screen, where it covers
+    // none of it: to the right, else below, else to the left; where there is
+    // no such place, at the bottom of the screen.
+    void PlaceBeside(const QWidget* main);
+
 signals:
     void MessageChosen(int line, int column);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
-    void showEvent(QShowEvent* event) override;
 
 private:
     void ListBox1Choose(QListWidgetItem* item);  // a message clicked, or activated by Enter or a double-click
 
     QList<TCompilerMessage> messages_;
-    TFirstShowPlacement placement_;
 };

@@ -22,6 +22,11 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTimer>
+#include <QProcess>
+#include <QScreen>
+
+#include <signal.h>
+#include <unistd.h>
 
 #include "Dialogs.h"
 #include "GuiTestSupport.h"
@@ -82,6 +87,24 @@ private slots:
     void hangingCompilerIsStoppedAtTheLimit();
     void noTerminalNamesWhatWasTriedAndTheProgram();
 
+    void runtimeErrorIsExplainedAtItsLine_data();
+    void runtimeErrorIsExplainedAtItsLine();
+    void russianMessagesWhereTheMessageFileIsBesideTheCompiler();
+    void lastLineWithoutLineBreakCountsOneError();
+    void warningsAreListedWhileTheProgramStarts();
+    void listBesideTheWindowClosedByAGeneration();
+    void marksGoWhenTheirLineIsEdited();
+    void f9WorksFromTheList();
+    void compilerThatPrintsWithoutEndIsStopped();
+    void replacedPrivateFolderIsRefusedAndAGoneOneMadeAgain();
+    void stoppedCompilerIsStoppedWithItsChildren();
+    void compilerFailuresAreNotTheProgramsErrors_data();
+    void compilerFailuresAreNotTheProgramsErrors();
+    void terminalThatNeverStartsTheProgramIsReported();
+    void terminalWithArgumentsAndPathsWithBlanks();
+    void noexecTemporaryFolderIsNotUsed();
+    void stoppingSignalEndsKodrelAndLeftFoldersAreSwept();
+
 private:
     template <typename T>
     T* Find(const char* name) const
@@ -110,19 +133,24 @@ void TestRun::init()
     // The terminal: records its arguments and folder, then runs the program
     // after -e with the test's input.
     terminalLog = folder->filePath(QStringLiteral("terminal"));
+    // Like Debian's xfce4-terminal.wrapper, it splits a command given as
+    // one argument at its blanks; options before -e are recorded and skipped.
     WriteScript(folder->filePath(QStringLiteral("fake-terminal")),
                 "#!/bin/sh\n"
                 "log=\"$KODREL_TEST_TERMINAL_LOG\"\n"
                 "printf '%s\\n' \"$@\" > \"$log.args\"\n"
                 "pwd > \"$log.folder\"\n"
+                "while [ $# -gt 0 ] && [ \"$1\" != -e ]; do shift; done\n"
                 "[ \"$1\" = -e ] || exit 2\n"
                 "shift\n"
+                "[ $# -eq 1 ] && set -- $1\n"
                 "\"$@\" < \"$log.input\" > \"$log.output\" 2>&1\n"
                 "echo $? > \"$log.status\"\n");
     WriteBytes(terminalLog + QStringLiteral(".input"), "x\n");
     environment->Set("TERMINAL", folder->filePath(QStringLiteral("fake-terminal")).toLocal8Bit());
     environment->Set("KODREL_TEST_TERMINAL_LOG", terminalLog.toLocal8Bit());
     qunsetenv("KODREL_FPC");
+    TProgramRunner::SetConsoleProgram(QStringLiteral(KODREL_RUN_PROGRAM));
     window = new TForm1;
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window));
@@ -135,6 +163,7 @@ void TestRun::cleanup()
     delete window;
     window = nullptr;
     TProgramRunner::SetTimeLimit(60000);
+    TProgramRunner::SetStartLimit(30000);
     environment.reset();
     folder.reset();
     QCOMPARE(unused, 0);  // a box the test expected did not come
@@ -179,13 +208,14 @@ void TestRun::runsTheViewsProgramInATerminal()
     QFile::remove(terminalLog + QStringLiteral(".status"));
     WriteBytes(terminalLog + QStringLiteral(".input"), "4\n9\n2\nx\n");
 
-    QVERIFY2(RunAndWaitFor(QStringLiteral("Программа запущена")), qPrintable(Status()));
+    QVERIFY2(RunAndWaitFor(QStringLiteral("Программа завершена")), qPrintable(Status()));
     QVERIFY(Run()->isEnabled());
     QCOMPARE(Memo()->toPlainText(), text);
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(terminalLog + QStringLiteral(".status")), 20000);
     const QStringList args = QString::fromLocal8Bit(ReadBytes(terminalLog + QStringLiteral(".args"))).split(QLatin1Char('\n'));
     QCOMPARE(args.value(0), QStringLiteral("-e"));
-    const QString program = args.value(1);
+    QCOMPARE(args.value(1), QStringLiteral(KODREL_RUN_PROGRAM));
+    const QString program = args.value(2);
     QVERIFY2(program.endsWith(QStringLiteral("/prog")), qPrintable(program));
     QCOMPARE(QString::fromLocal8Bit(ReadBytes(terminalLog + QStringLiteral(".folder"))).trimmed(),
              QFileInfo(program).absolutePath());
@@ -205,6 +235,9 @@ void TestRun::runsTheViewsProgramInATerminal()
     QVERIFY2(output.contains(QStringLiteral("ishodnii massiv!")), qPrintable(output));
     QVERIFY2(output.contains(QStringLiteral("maximalnoe chislo -  9, ego nomer -  2")), qPrintable(output));
     QVERIFY2(output.contains(QStringLiteral("symma vseh elementov - 15")), qPrintable(output));
+    // The console program's last word, after the program's own output.
+    QVERIFY2(output.trimmed().endsWith(QStringLiteral("Программа завершена. Нажмите любую клавишу, чтобы закрыть окно.")),
+             qPrintable(output));
 }
 
 void TestRun::brokenProgramListsItsErrorsWithTheCaretOnTheFirst()
@@ -225,7 +258,7 @@ void TestRun::brokenProgramListsItsErrorsWithTheCaretOnTheFirst()
     auto* list = errors->findChild<QListWidget*>(QStringLiteral("ListBox1"));
     QVERIFY(list && list->count() >= 1);
     const QString first = list->item(0)->text();
-    QVERIFY2(first.startsWith(QStringLiteral("prog.pas(%1,").arg(broken)) && first.contains(QStringLiteral(") Error: ")),
+    QVERIFY2(first.startsWith(QStringLiteral("prog.pas(%1,").arg(broken)) && (first.contains(QStringLiteral(") Error: ")) || first.contains(QStringLiteral(") Ошибка: "))),
              qPrintable(first));
     QCOMPARE(list->currentRow(), 0);
     const int column = first.section(QLatin1Char(','), 1).section(QLatin1Char(')'), 0, 0).toInt();
@@ -253,18 +286,18 @@ void TestRun::brokenProgramListsItsErrorsWithTheCaretOnTheFirst()
     // Mended, the next run closes the list.
     QTest::keyClicks(Find<QLineEdit>("Edit3"), QStringLiteral("50"));
     Find<QPushButton>("Button1")->click();
-    QVERIFY2(RunAndWaitFor(QStringLiteral("Программа запущена")), qPrintable(Status()));
+    QVERIFY2(RunAndWaitFor(QStringLiteral("Программа завершена")), qPrintable(Status()));
     QVERIFY(!errors->isVisible());
 }
 
 void TestRun::eachRunHasAFolderOfItsOwn()
 {
     Choose("2", {"RadioButton5", "RadioButton4"});
-    QVERIFY(RunAndWaitFor(QStringLiteral("Программа запущена")));
-    const QString first = QString::fromLocal8Bit(ReadBytes(terminalLog + QStringLiteral(".args"))).section(QLatin1Char('\n'), 1, 1);
+    QVERIFY(RunAndWaitFor(QStringLiteral("Программа завершена")));
+    const QString first = QString::fromLocal8Bit(ReadBytes(terminalLog + QStringLiteral(".args"))).section(QLatin1Char('\n'), 2, 2);
     window->statusBar()->clearMessage();
-    QVERIFY(RunAndWaitFor(QStringLiteral("Программа запущена")));
-    const QString second = QString::fromLocal8Bit(ReadBytes(terminalLog + QStringLiteral(".args"))).section(QLatin1Char('\n'), 1, 1);
+    QVERIFY(RunAndWaitFor(QStringLiteral("Программа завершена")));
+    const QString second = QString::fromLocal8Bit(ReadBytes(terminalLog + QStringLiteral(".args"))).section(QLatin1Char('\n'), 2, 2);
     QVERIFY(!first.isEmpty() && QFileInfo(first).absolutePath() != QFileInfo(second).absolutePath());
     QVERIFY(QFile::exists(first));  // the first program is still there
     const QString root = QFileInfo(QFileInfo(first).absolutePath()).absolutePath();
@@ -390,6 +423,403 @@ void TestRun::noTerminalNamesWhatWasTriedAndTheProgram()
         QVERIFY2(box.Text.contains(QLatin1String(tried)), qPrintable(box.Text));
     QVERIFY2(box.Text.contains(QStringLiteral("/run-1/prog")), qPrintable(box.Text));
     QVERIFY(Run()->isEnabled());
+}
+
+// A program that ends in a runtime error: in the terminal, its number, the
+// Russian explanation and the compiler's report of the line, then the wait
+// for a key; in the status bar, how it ended.
+void TestRun::runtimeErrorIsExplainedAtItsLine_data()
+{
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QString>("explained");
+    QTest::addColumn<int>("line");
+    QTest::newRow("division by zero") << QStringLiteral("uses crt;\nvar k: integer;\nbegin\n  k:=0;\n  writeln(10 div k);\n  readkey;\nend.\n")
+                                      << QByteArray("x") << QStringLiteral("200: деление на ноль") << 5;
+    QTest::newRow("a letter for an integer") << QStringLiteral("var k: integer;\nbegin\n  readln(k);\n  writeln(k);\nend.\n")
+                                             << QByteArray("x\n") << QStringLiteral("106: введено не число нужного типа") << 3;
+    // The product of 10, 20, 30 and 40 does not fit the 16-bit integer.
+    QTest::newRow("overflow") << QStringLiteral("var p, i: integer;\nbegin\n  p:=1;\n  for i:=1 to 4 do\n    p:=p*(i*10);\n  writeln(p);\nend.\n")
+                              << QByteArray() << QStringLiteral("201: индекс или значение вне допустимого диапазона") << 5;
+}
+
+void TestRun::runtimeErrorIsExplainedAtItsLine()
+{
+    QFETCH(QString, program);
+    QFETCH(QByteArray, input);
+    QFETCH(QString, explained);
+    QFETCH(int, line);
+    Memo()->setPlainText(program);
+    WriteBytes(terminalLog + QStringLiteral(".input"), input);
+    const QString sentence = QStringLiteral("Программа завершилась с ошибкой выполнения %1 (строка %2)").arg(explained).arg(line);
+    QVERIFY2(RunAndWaitFor(sentence), qPrintable(Status()));
+    QCOMPARE(Status(), sentence);
+    const QString output = QString::fromUtf8(ReadBytes(terminalLog + QStringLiteral(".output")));
+    const int russian = int(output.indexOf(QStringLiteral("Ошибка выполнения %1.").arg(explained)));
+    const int report = int(output.indexOf(QStringLiteral("line %1 of prog.pas").arg(line)));
+    QVERIFY2(russian >= 0 && report > russian, qPrintable(output));
+    QVERIFY2(output.trimmed().endsWith(QStringLiteral("Нажмите любую клавишу, чтобы закрыть окно.")), qPrintable(output));
+}
+
+void TestRun::russianMessagesWhereTheMessageFileIsBesideTheCompiler()
+{
+    const QString fpc = QStandardPaths::findExecutable(QStringLiteral("fpc"));
+    const QString program = QStringLiteral("var k: integer;\nbegin\n  k := z;\nend.\n");
+    const bool russianThere = QFileInfo::exists(QStringLiteral("/usr/lib/x86_64-linux-gnu/fpc/3.2.2/msg/errorru.msg"));
+    if (russianThere) {
+        Memo()->setPlainText(program);
+        QVERIFY2(RunAndWaitFor(QStringLiteral("Ошибок компиляции: 1")), qPrintable(Status()));
+        auto* list = window->findChild<QListWidget*>(QStringLiteral("ListBox1"));
+        QVERIFY2(list->item(0)->text().startsWith(QStringLiteral("prog.pas(3,8) Ошибка: ")), qPrintable(list->item(0)->text()));
+    }
+    // A compiler in a folder without the message file: English.
+    const QString wrapper = folder->filePath(QStringLiteral("fpc"));
+    WriteScript(wrapper, "#!/bin/sh\nexec " + fpc.toLocal8Bit() + " \"$@\"\n");
+    environment->Set("KODREL_FPC", wrapper.toLocal8Bit());
+    Memo()->setPlainText(program);
+    window->statusBar()->clearMessage();
+    QVERIFY2(RunAndWaitFor(QStringLiteral("Ошибок компиляции: 1")), qPrintable(Status()));
+    auto* list = window->findChild<QListWidget*>(QStringLiteral("ListBox1"));
+    QVERIFY2(list->item(0)->text() == QStringLiteral("prog.pas(3,8) Error: Identifier not found \"z\""),
+             qPrintable(list->item(0)->text()));
+    QCOMPARE(list->count(), 1);
+}
+
+// The compiler's closing summary then carries a place, and is no error.
+void TestRun::lastLineWithoutLineBreakCountsOneError()
+{
+    Memo()->setPlainText(QStringLiteral("var k: integer;\nbegin\n  k := z;\nend."));
+    QVERIFY2(RunAndWaitFor(QStringLiteral("Ошибок компиляции: ")), qPrintable(Status()));
+    QCOMPARE(Status(), QStringLiteral("Ошибок компиляции: 1"));
+    QCOMPARE(window->findChild<QListWidget*>(QStringLiteral("ListBox1"))->count(), 1);
+}
+
+void TestRun::warningsAreListedWhileTheProgramStarts()
+{
+    Memo()->setPlainText(QStringLiteral("var x: integer;\nbegin\n  writeln(x);\nend.\n"));
+    QVERIFY2(RunAndWaitFor(QStringLiteral("Программа завершена")), qPrintable(Status()));
+    QVERIFY(QFile::exists(terminalLog + QStringLiteral(".status")));
+    auto* errors = window->findChild<QDialog*>(QStringLiteral("TForm4"));
+    QVERIFY(errors && errors->isVisible());
+    QVERIFY(errors->testAttribute(Qt::WA_ShowWithoutActivating));
+    auto* list = errors->findChild<QListWidget*>(QStringLiteral("ListBox1"));
+    QCOMPARE(list->count(), 1);
+    QVERIFY2(list->item(0)->text().startsWith(QStringLiteral("prog.pas(3,12) ")), qPrintable(list->item(0)->text()));
+    // The mark, in the milder colour, at the warning's place.
+    const QList<QTextEdit::ExtraSelection> marks = Memo()->extraSelections();
+    QCOMPARE(marks.size(), 1);
+    QCOMPARE(marks[0].cursor.block().blockNumber(), 2);
+    QCOMPARE(marks[0].cursor.selectedText(), QStringLiteral("x"));
+    QCOMPARE(marks[0].format.underlineStyle(), QTextCharFormat::WaveUnderline);
+    QVERIFY(marks[0].format.underlineColor() != QColor(0xE0, 0x1B, 0x1B));
+    QCOMPARE(Memo()->toPlainText(), QStringLiteral("var x: integer;\nbegin\n  writeln(x);\nend.\n"));
+}
+
+void TestRun::listBesideTheWindowClosedByAGeneration()
+{
+    Choose("5", {"RadioButton5", "RadioButton4", "CheckBox3"});
+    QVERIFY2(RunAndWaitFor(QStringLiteral("Ошибок компиляции: ")), qPrintable(Status()));
+    auto* errors = window->findChild<QDialog*>(QStringLiteral("TForm4"));
+    QVERIFY(errors->isVisible());
+    const QRect desktop = window->screen()->availableGeometry();
+    const QRect main = window->frameGeometry();
+    const QSize list = errors->frameGeometry().size();
+    if (desktop.right() - main.right() >= list.width() || desktop.bottom() - main.bottom() >= list.height() ||
+        main.left() - desktop.left() >= list.width()) {
+        QTRY_VERIFY2(!errors->frameGeometry().intersects(window->frameGeometry()),
+                     qPrintable(QStringLiteral("%1,%2 %3x%4 beside %5,%6 %7x%8 on %9x%10")
+                                    .arg(errors->frameGeometry().x()).arg(errors->frameGeometry().y())
+                                    .arg(errors->frameGeometry().width()).arg(errors->frameGeometry().height())
+                                    .arg(window->frameGeometry().x()).arg(window->frameGeometry().y())
+                                    .arg(window->frameGeometry().width()).arg(window->frameGeometry().height())
+                                    .arg(desktop.width()).arg(desktop.height())));
+        QVERIFY(desktop.contains(errors->frameGeometry()));
+    } else {
+        // No room beside it: the bottom of the screen.
+        QCOMPARE(errors->frameGeometry().bottom(), desktop.bottom());
+    }
+    QVERIFY(!Memo()->extraSelections().isEmpty());
+    Find<QPushButton>("Button1")->click();
+    QVERIFY(!errors->isVisible());
+    QVERIFY(Memo()->extraSelections().isEmpty());
+    // Cleared and reset close it too.
+    QVERIFY(RunAndWaitFor(QStringLiteral("Ошибок компиляции: ")));
+    QVERIFY(errors->isVisible());
+    Find<QPushButton>("Button2")->click();
+    QVERIFY(!errors->isVisible());
+    Find<QPushButton>("Button1")->click();
+    window->statusBar()->clearMessage();
+    QVERIFY(RunAndWaitFor(QStringLiteral("Ошибок компиляции: ")));
+    Find<QAction>("N2")->trigger();
+    QVERIFY(!errors->isVisible());
+}
+
+void TestRun::marksGoWhenTheirLineIsEdited()
+{
+    Memo()->setPlainText(QStringLiteral("var x: integer;\nbegin\n  x := ;\n  writeln(x y);\nend.\n"));
+    QVERIFY2(RunAndWaitFor(QStringLiteral("Ошибок компиляции: ")), qPrintable(Status()));
+    QList<QTextEdit::ExtraSelection> marks = Memo()->extraSelections();
+    QVERIFY(marks.size() >= 2);
+    QCOMPARE(marks[0].cursor.block().blockNumber(), 2);
+    QCOMPARE(marks[0].format.underlineColor(), QColor(0xE0, 0x1B, 0x1B));
+    const QString text = Memo()->toPlainText();
+    // An edit of line 3 takes its mark; line 4's stays where it was.
+    QTextCursor caret(Memo()->document()->findBlockByNumber(2));
+    caret.movePosition(QTextCursor::EndOfBlock);
+    caret.insertText(QStringLiteral(" "));
+    marks = Memo()->extraSelections();
+    QVERIFY(!marks.isEmpty());
+    for (const QTextEdit::ExtraSelection& mark : marks)
+        QCOMPARE(mark.cursor.block().blockNumber(), 3);
+    QCOMPARE(Memo()->toPlainText(), text.left(text.indexOf(QLatin1Char(';'), 20) + 1) + QStringLiteral(" ") +
+                                        text.mid(text.indexOf(QLatin1Char(';'), 20) + 1));
+}
+
+void TestRun::f9WorksFromTheList()
+{
+    Choose("5", {"RadioButton5", "RadioButton4", "CheckBox3"});
+    QVERIFY(RunAndWaitFor(QStringLiteral("Ошибок компиляции: ")));
+    auto* errors = window->findChild<QDialog*>(QStringLiteral("TForm4"));
+    auto* list = errors->findChild<QListWidget*>(QStringLiteral("ListBox1"));
+    QTest::keyClicks(Find<QLineEdit>("Edit3"), QStringLiteral("1"));
+    Find<QPushButton>("Button1")->click();
+    // The same broken program again: shown once more, then F9 from the list.
+    Memo()->setPlainText(QStringLiteral("var k: integer;\nbegin\n  k := z;\nend.\n"));
+    QVERIFY(RunAndWaitFor(QStringLiteral("Ошибок компиляции: 1")));
+    QApplication::setActiveWindow(errors);
+    list->setFocus();
+    window->statusBar()->clearMessage();
+    Memo()->setPlainText(QStringLiteral("begin\n  writeln(1);\nend.\n"));
+    QTest::keyClick(list, Qt::Key_F9);
+    for (int i = 0; i < 3000 && !Status().startsWith(QStringLiteral("Программа завершена")); ++i)
+        QTest::qWait(10);
+    QVERIFY2(Status().startsWith(QStringLiteral("Программа завершена")), qPrintable(Status()));
+}
+
+namespace {
+
+// The most memory this process has had, in kB.
+long PeakMemory()
+{
+    const QByteArray status = ReadBytes(QStringLiteral("/proc/self/status"));
+    const int at = int(status.indexOf("VmHWM:"));
+    return at < 0 ? 0 : status.mid(at + 6, 20).trimmed().split(' ').value(0).toLong();
+}
+
+}  // namespace
+
+void TestRun::compilerThatPrintsWithoutEndIsStopped()
+{
+    Memo()->setPlainText(QStringLiteral("begin\nend.\n"));
+    const QString endless = folder->filePath(QStringLiteral("fpc-endless"));
+    WriteScript(endless, "#!/bin/sh\nexec yes 'prog.pas(1,1) Warning: x'\n");
+    environment->Set("KODREL_FPC", endless.toLocal8Bit());
+    const long before = PeakMemory();
+    TBoxSeen box;
+    ExpectMessageBox(box);
+    Run()->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(box.Shown, 20000);
+    QVERIFY2(box.Text.contains(QStringLiteral("вывел слишком много")), qPrintable(box.Text));
+    QVERIFY2(box.Text.count(QLatin1Char('\n')) < 20, qPrintable(box.Text));
+    // 4 MB of output, at most: memory stays within a bound the output
+    // cannot move.
+    QVERIFY2(PeakMemory() - before < 64 * 1024, qPrintable(QString::number(PeakMemory() - before)));
+    QVERIFY(Run()->isEnabled());
+}
+
+void TestRun::replacedPrivateFolderIsRefusedAndAGoneOneMadeAgain()
+{
+    Memo()->setPlainText(QStringLiteral("begin\n  writeln(1);\nend.\n"));
+    QVERIFY(RunAndWaitFor(QStringLiteral("Программа завершена")));
+    const QString program = QString::fromLocal8Bit(ReadBytes(terminalLog + QStringLiteral(".args"))).section(QLatin1Char('\n'), 2, 2);
+    const QString root = QFileInfo(QFileInfo(program).absolutePath()).absolutePath();
+    QVERIFY2(root.startsWith(qEnvironmentVariable("XDG_RUNTIME_DIR")), qPrintable(root));
+    // Renamed away, and another folder of the same name and mode put there.
+    QVERIFY(QDir().rename(root, root + QStringLiteral(".away")));
+    QVERIFY(QDir().mkdir(root));
+    QVERIFY(QFile::setPermissions(root, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    TBoxSeen box;
+    ExpectMessageBox(box);
+    window->statusBar()->clearMessage();
+    Run()->trigger();
+    QTRY_VERIFY(box.Shown);
+    QVERIFY2(box.Text.contains(QStringLiteral("подменена")) && box.Text.contains(root), qPrintable(box.Text));
+    QVERIFY(QDir(root).isEmpty());  // nothing written into it
+    // The next run makes a folder of its own, which it does too when its
+    // folder has gone.
+    QVERIFY(RunAndWaitFor(QStringLiteral("Программа завершена")));
+    const QString next = QString::fromLocal8Bit(ReadBytes(terminalLog + QStringLiteral(".args"))).section(QLatin1Char('\n'), 2, 2);
+    const QString nextRoot = QFileInfo(QFileInfo(next).absolutePath()).absolutePath();
+    QVERIFY(nextRoot != root);
+    QVERIFY(QDir(nextRoot).removeRecursively());
+    window->statusBar()->clearMessage();
+    QVERIFY2(RunAndWaitFor(QStringLiteral("Программа завершена")), qPrintable(Status()));
+    QDir(root + QStringLiteral(".away")).removeRecursively();
+    QDir(root).removeRecursively();
+}
+
+void TestRun::stoppedCompilerIsStoppedWithItsChildren()
+{
+    Memo()->setPlainText(QStringLiteral("begin\nend.\n"));
+    const QString pidFile = folder->filePath(QStringLiteral("child.pid"));
+    const QString hanging = folder->filePath(QStringLiteral("fpc-with-child"));
+    WriteScript(hanging, "#!/bin/sh\nsleep 300 &\necho $! > '" + pidFile.toLocal8Bit() + "'\nwait\n");
+    environment->Set("KODREL_FPC", hanging.toLocal8Bit());
+    TProgramRunner::SetTimeLimit(1500);
+    TBoxSeen box;
+    ExpectMessageBox(box);
+    Run()->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(box.Shown, 10000);
+    const QByteArray child = ReadBytes(pidFile).trimmed();
+    QVERIFY(!child.isEmpty() && child != "<missing>");
+    const QString proc = QStringLiteral("/proc/%1/stat").arg(QString::fromLatin1(child));
+    // Gone, or a zombie that nobody has reaped yet.
+    QTRY_VERIFY(!QFile::exists(proc) || ReadBytes(proc).contains(") Z "));
+}
+
+void TestRun::compilerFailuresAreNotTheProgramsErrors_data()
+{
+    QTest::addColumn<QByteArray>("script");  // empty: the real compiler without a linker
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("no linker") << QByteArray() << QStringLiteral("binutils");
+    QTest::newRow("error while linking")
+        << QByteArray("#!/bin/sh\necho 'prog.pas(3,4) Error: (9013) Error while linking'\n"
+                      "echo 'prog.pas(3,4) Fatal: (10026) There were 1 errors compiling module, stopping'\nexit 1\n")
+        << QStringLiteral("Ошибка не в программе");
+    QTest::newRow("crash") << QByteArray("#!/bin/sh\necho 'Compiling prog.pas'\nkill -SEGV $$\n")
+                           << QStringLiteral("аварийно завершился (сигнал 11)");
+}
+
+void TestRun::compilerFailuresAreNotTheProgramsErrors()
+{
+    QFETCH(QByteArray, script);
+    QFETCH(QString, shown);
+    Memo()->setPlainText(QStringLiteral("begin\n  writeln(1);\nend.\n"));
+    if (script.isEmpty()) {
+        environment->Set("KODREL_FPC", QStandardPaths::findExecutable(QStringLiteral("fpc")).toLocal8Bit());
+        const QString empty = folder->filePath(QStringLiteral("empty-path"));
+        QDir().mkpath(empty);
+        environment->Set("PATH", empty.toLocal8Bit());
+    } else {
+        const QString compiler = folder->filePath(QStringLiteral("fpc-fails"));
+        WriteScript(compiler, script);
+        environment->Set("KODREL_FPC", compiler.toLocal8Bit());
+    }
+    TBoxSeen box;
+    ExpectMessageBox(box);
+    Run()->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(box.Shown, 20000);
+    QVERIFY2(box.Text.contains(shown), qPrintable(box.Text));
+    auto* errors = window->findChild<QDialog*>(QStringLiteral("TForm4"));
+    QVERIFY(!errors || !errors->isVisible());
+    QVERIFY(!Status().startsWith(QStringLiteral("Ошибок")));
+}
+
+void TestRun::terminalThatNeverStartsTheProgramIsReported()
+{
+    Memo()->setPlainText(QStringLiteral("begin\nend.\n"));
+    const QString idle = folder->filePath(QStringLiteral("idle-terminal"));
+    WriteScript(idle, "#!/bin/sh\nexit 0\n");
+    environment->Set("TERMINAL", idle.toLocal8Bit());
+    TProgramRunner::SetStartLimit(1000);
+    TBoxSeen box;
+    ExpectMessageBox(box);
+    Run()->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(box.Shown, 20000);
+    QVERIFY2(box.Text.contains(QStringLiteral("не запустил программу")), qPrintable(box.Text));
+    QVERIFY(!Status().startsWith(QStringLiteral("Программа запущена")));
+}
+
+// TERMINAL with arguments of its own, and a private folder whose path has a
+// blank, through a terminal that splits a one-argument command at blanks.
+void TestRun::terminalWithArgumentsAndPathsWithBlanks()
+{
+    const QString runtime = folder->filePath(QStringLiteral("run time"));
+    QVERIFY(QDir().mkpath(runtime));
+    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    environment->Set("XDG_RUNTIME_DIR", runtime.toLocal8Bit());
+    // Split as a command line without a shell is, with double quotes.
+    environment->Set("TERMINAL", "\"" + folder->filePath(QStringLiteral("fake-terminal")).toLocal8Bit() + "\" -fa \"Mono Bold\"");
+    delete window;  // a runner of its own, with the new folder
+    window = new TForm1;
+    window->show();
+    Memo()->setPlainText(QStringLiteral("begin\n  writeln('ok');\nend.\n"));
+    TProgramRunner::SetStartLimit(5000);
+    TBoxSeen box;
+    ExpectMessageBox(box);
+    const bool ran = RunAndWaitFor(QStringLiteral("Программа завершена"));
+    QVERIFY2(ran, qPrintable(box.Text + QLatin1Char(' ') + QString::fromLocal8Bit(ReadBytes(terminalLog + QStringLiteral(".output")))));
+    TMessageBox::ClearAnswers();
+    const QStringList args = QString::fromLocal8Bit(ReadBytes(terminalLog + QStringLiteral(".args"))).split(QLatin1Char('\n'));
+    QCOMPARE(args.mid(0, 3), (QStringList{"-fa", "Mono Bold", "-e"}));
+    QVERIFY2(args.value(4).startsWith(runtime + QLatin1Char('/')), qPrintable(args.value(4)));
+    QVERIFY(ReadBytes(terminalLog + QStringLiteral(".output")).contains("ok"));
+}
+
+void TestRun::noexecTemporaryFolderIsNotUsed()
+{
+    const QString mount = folder->filePath(QStringLiteral("noexec"));
+    QDir().mkpath(mount);
+    QProcess mounting;
+    mounting.start(QStringLiteral("mount"), {"-t", "tmpfs", "-o", "noexec,size=16m,mode=0700", "tmpfs", mount});
+    if (!mounting.waitForFinished(10000) || mounting.exitCode() != 0)
+        QSKIP("cannot mount a noexec file system here");
+    environment->Set("XDG_RUNTIME_DIR", mount.toLocal8Bit());
+    environment->Set("TMPDIR", mount.toLocal8Bit());
+    delete window;
+    window = new TForm1;
+    window->show();
+    Memo()->setPlainText(QStringLiteral("begin\n  writeln('ok');\nend.\n"));
+    const bool ran = RunAndWaitFor(QStringLiteral("Программа завершена"));
+    const QString status = Status();
+    const QString program = QString::fromLocal8Bit(ReadBytes(terminalLog + QStringLiteral(".args"))).section(QLatin1Char('\n'), 2, 2);
+    delete window;
+    window = nullptr;
+    QProcess::execute(QStringLiteral("umount"), {mount});
+    QVERIFY2(ran, qPrintable(status));
+    QVERIFY2(!program.startsWith(mount), qPrintable(program));
+}
+
+// Kodrel ended by SIGTERM ends its event loop and takes its folders with it;
+// at start it sweeps the folders that dead instances of the user left, and
+// no other.
+void TestRun::stoppingSignalEndsKodrelAndLeftFoldersAreSwept()
+{
+    const QString runtime = folder->filePath(QStringLiteral("runtime"));
+    QVERIFY(QDir().mkpath(runtime));
+    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    // A process number that no process has: one that has just ended.
+    QProcess ended;
+    ended.start(QStringLiteral("true"));
+    QVERIFY(ended.waitForFinished());
+    const QString dead = runtime + QStringLiteral("/kodrel-run-%1-aB3dE6").arg(ended.processId());
+    const QString live = runtime + QStringLiteral("/kodrel-run-%1-aB3dE6").arg(QCoreApplication::applicationPid());
+    const QString foreign = runtime + QStringLiteral("/other-aB3dE6");
+    for (const QString& path : {dead, live, foreign})
+        QVERIFY(QDir().mkpath(path + QStringLiteral("/run-1")));
+    WriteBytes(dead + QStringLiteral("/run-1/prog.pas"), "begin end.\n");
+    const bool root = geteuid() == 0;
+    const QString others = runtime + QStringLiteral("/kodrel-run-%1-zY9xW8").arg(ended.processId());
+    if (root) {
+        QVERIFY(QDir().mkpath(others));
+        QVERIFY(chown(others.toLocal8Bit().constData(), 65534, 65534) == 0);
+    }
+    QProcess kodrel;
+    QProcessEnvironment started = QProcessEnvironment::systemEnvironment();
+    started.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    started.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    kodrel.setProcessEnvironment(started);
+    kodrel.start(QStringLiteral(KODREL_APP), {});
+    QVERIFY(kodrel.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(dead), 10000);
+    QVERIFY(QFileInfo::exists(live));
+    QVERIFY(QFileInfo::exists(foreign));
+    if (root)
+        QVERIFY(QFileInfo::exists(others));
+    ::kill(pid_t(kodrel.processId()), SIGTERM);
+    QVERIFY(kodrel.waitForFinished(10000));
+    QCOMPARE(kodrel.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(kodrel.exitCode(), 0);
 }
 
 int main(int argc, char** argv)

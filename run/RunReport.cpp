@@ -1,0 +1,226 @@
+#include "RunReport.h"
+
+#include <cctype>
+#include <cstdio>
+#include <sstream>
+
+namespace kodrel::run {
+
+namespace {
+
+struct TExplained {
+    std::int64_t Code;
+    const char* Text;
+};
+
+// Free Pascal's runtime errors that a learner's console program can meet.
+constexpr TExplained kRuntimeErrors[] = {
+    {2, "файл не найден"},
+    {3, "путь не найден"},
+    {4, "открыто слишком много файлов"},
+    {5, "доступ к файлу запрещён"},
+    {6, "неверный описатель файла"},
+    {12, "неверный режим доступа к файлу"},
+    {15, "неверный номер диска"},
+    {16, "нельзя удалить текущую папку"},
+    {17, "нельзя переименовать файл на другой диск"},
+    {100, "ошибка чтения с диска"},
+    {101, "ошибка записи на диск"},
+    {102, "файл не связан с именем (нет assign)"},
+    {103, "файл не открыт"},
+    {104, "файл не открыт для чтения"},
+    {105, "файл не открыт для записи"},
+    {106, "введено не число нужного типа"},
+    {150, "диск защищён от записи"},
+    {152, "диск не готов"},
+    {200, "деление на ноль"},
+    {201, "индекс или значение вне допустимого диапазона"},
+    {202, "переполнение стека (слишком глубокая рекурсия)"},
+    {203, "не хватает памяти"},
+    {204, "неверная операция с указателем"},
+    {205, "переполнение при вычислениях с вещественными числами"},
+    {206, "слишком малое вещественное число (потеря порядка)"},
+    {207, "недопустимая операция с вещественными числами"},
+    {210, "объект не инициализирован"},
+    {211, "вызов абстрактного метода"},
+    {212, "ошибка потокового ввода-вывода"},
+    {213, "индекс коллекции вне диапазона"},
+    {214, "переполнение коллекции"},
+    {215, "арифметическое переполнение: результат не помещается в тип"},
+    {216, "обращение к недоступной памяти"},
+    {217, "необработанное исключение"},
+    {218, "неверная операция"},
+    {219, "неверное приведение типа"},
+    {222, "вариант: неверная операция"},
+    {227, "ошибка утверждения (assert)"},
+};
+
+struct TSignal {
+    std::int64_t Number;
+    const char* Name;
+    const char* Text;
+};
+
+// Linux's numbers of the signals a program may end by.
+constexpr TSignal kSignals[] = {
+    {1, "SIGHUP", "терминал закрыт"},
+    {2, "SIGINT", "прервана нажатием Ctrl+C"},
+    {3, "SIGQUIT", "прервана нажатием Ctrl+\\"},
+    {4, "SIGILL", "недопустимая инструкция"},
+    {5, "SIGTRAP", "остановлена отладочной ловушкой"},
+    {6, "SIGABRT", "аварийное завершение"},
+    {7, "SIGBUS", "ошибка обращения к памяти"},
+    {8, "SIGFPE", "ошибка в арифметике"},
+    {9, "SIGKILL", "принудительно остановлена"},
+    {11, "SIGSEGV", "обращение к недоступной памяти"},
+    {13, "SIGPIPE", "вывод некуда передать"},
+    {14, "SIGALRM", "истекло время таймера"},
+    {15, "SIGTERM", "остановлена по запросу"},
+    {24, "SIGXCPU", "превышен предел процессорного времени"},
+    {25, "SIGXFSZ", "превышен предел размера файла"},
+};
+
+constexpr TExplained kExceptions[] = {
+    {0xC0000005, "нарушение доступа к памяти"},
+    {0xC000008C, "индекс массива вне диапазона"},
+    {0xC000008E, "деление на ноль в вещественной арифметике"},
+    {0xC0000091, "переполнение в вещественной арифметике"},
+    {0xC0000094, "целочисленное деление на ноль"},
+    {0xC0000095, "целочисленное переполнение"},
+    {0xC00000FD, "переполнение стека"},
+    {0xC000013A, "прервана нажатием Ctrl+C"},
+    {0xC0000409, "переполнение буфера в стеке"},
+};
+
+std::string Hex(std::int64_t code)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "0x%08llX", static_cast<unsigned long long>(code) & 0xFFFFFFFFull);
+    return text;
+}
+
+}  // namespace
+
+std::string FormatReport(const TReport& report)
+{
+    std::ostringstream text;
+    if (report.Started)
+        text << "started\n";
+    switch (report.End) {
+    case TEnd::None:
+        break;
+    case TEnd::Exit:
+        text << "end exit " << report.Code << "\n";
+        break;
+    case TEnd::RuntimeError:
+        text << "end runtime-error " << report.Code << "\n";
+        break;
+    case TEnd::Signal:
+        text << "end signal " << report.Code << "\n";
+        break;
+    case TEnd::Exception:
+        text << "end exception " << report.Code << "\n";
+        break;
+    case TEnd::StartFailed:
+        text << "end start-failed " << report.Code << (report.NoExec ? " noexec" : "") << "\n";
+        break;
+    }
+    if (report.Line > 0)
+        text << "line " << report.Line << "\n";
+    return text.str();
+}
+
+TReport ParseReport(const std::string& text)
+{
+    TReport report;
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::istringstream words(line);
+        std::string word, kind, extra;
+        words >> word;
+        if (word == "started") {
+            report.Started = true;
+        } else if (word == "end") {
+            std::int64_t code = 0;
+            if (!(words >> kind >> code))
+                continue;
+            words >> extra;
+            report.Code = code;
+            report.End = kind == "exit"            ? TEnd::Exit
+                         : kind == "runtime-error" ? TEnd::RuntimeError
+                         : kind == "signal"        ? TEnd::Signal
+                         : kind == "exception"     ? TEnd::Exception
+                         : kind == "start-failed"  ? TEnd::StartFailed
+                                                   : TEnd::None;
+            report.NoExec = extra == "noexec";
+        } else if (word == "line") {
+            words >> report.Line;
+        }
+    }
+    return report;
+}
+
+std::string RuntimeErrorText(std::int64_t code)
+{
+    for (const TExplained& error : kRuntimeErrors)
+        if (error.Code == code)
+            return error.Text;
+    return {};
+}
+
+std::string SignalText(std::int64_t signal)
+{
+    for (const TSignal& s : kSignals)
+        if (s.Number == signal)
+            return std::to_string(signal) + " (" + s.Name + "): " + s.Text;
+    return std::to_string(signal);
+}
+
+std::string ExceptionText(std::int64_t code)
+{
+    for (const TExplained& exception : kExceptions)
+        if (exception.Code == (code & 0xFFFFFFFF))
+            return Hex(code) + ": " + exception.Text;
+    return Hex(code);
+}
+
+int ReportedLine(const std::string& output)
+{
+    // "  $0000000000401104  main,  line 6 of prog.pas"
+    for (std::size_t at = output.find("line "); at != std::string::npos; at = output.find("line ", at + 1)) {
+        std::size_t digits = at + 5;
+        int line = 0;
+        while (digits < output.size() && std::isdigit(static_cast<unsigned char>(output[digits])) && line < 10000000)
+            line = line * 10 + (output[digits++] - '0');
+        if (digits > at + 5 && output.compare(digits, 4, " of ") == 0)
+            return line;
+    }
+    return 0;
+}
+
+std::string EndSentence(const TReport& report)
+{
+    const std::string line = report.Line > 0 ? " (строка " + std::to_string(report.Line) + ")" : std::string();
+    switch (report.End) {
+    case TEnd::None:
+        return report.Started ? "Программа запущена в окне терминала" : std::string();
+    case TEnd::Exit:
+        return report.Code == 0 ? "Программа завершена"
+                                : "Программа завершилась с кодом " + std::to_string(report.Code);
+    case TEnd::RuntimeError: {
+        const std::string text = RuntimeErrorText(report.Code);
+        return "Программа завершилась с ошибкой выполнения " + std::to_string(report.Code) +
+               (text.empty() ? std::string() : ": " + text) + line;
+    }
+    case TEnd::Signal:
+        return "Программа остановлена сигналом " + SignalText(report.Code);
+    case TEnd::Exception:
+        return "Программа завершилась с исключением " + ExceptionText(report.Code);
+    case TEnd::StartFailed:
+        return "Программа не запущена";
+    }
+    return {};
+}
+
+}  // namespace kodrel::run

@@ -1,0 +1,21 @@
+#include "SystemText.h"
+
+#include <QFile>
+
+std::string SystemPath(const QString& path)
+{
+#ifdef Q_OS_WIN
+    return path.toStdString();
+#else
+    return QFile::encodeName(path).toStdString();
+#endif
+}
+
+QString SystemText(const std::string& text)
+{
+#ifdef Q_OS_WIN
+    return QString::fromStdString(text);
+#else
+    return QFile::decodeName(QByteArray::fromStdString(text));
+#endif
+}
