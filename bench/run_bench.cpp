@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -25,6 +26,7 @@
 #include "PlainTextCodeView.h"
 #include "Startup.h"
 #include "Tasks.h"
+#include "ProgramRunner.h"
 #include "Unit1.h"
 #include "Windows1251.h"
 
@@ -42,8 +44,18 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("TERMINAL", "/bin/true");
     QApplication application(argc, argv);
+    // A terminal that starts its command at once, with no window: the
+    // console program, which starts the program.
+    QTemporaryDir terminalFolder;
+    const QString terminal = terminalFolder.filePath(QStringLiteral("terminal"));
+    QFile script(terminal);
+    script.open(QIODevice::WriteOnly);
+    script.write("#!/bin/sh\nshift\nexec \"$@\" </dev/null >/dev/null 2>&1\n");
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("TERMINAL", terminal.toLocal8Bit());
+    TProgramRunner::SetConsoleProgram(QStringLiteral(KODREL_RUN_PROGRAM));
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 9;
     const QString fpc = QStandardPaths::findExecutable(QStringLiteral("fpc"));
     if (fpc.isEmpty()) {
@@ -79,7 +91,9 @@ int main(int argc, char** argv)
         run->trigger();
         while (run->isEnabled() == false || window.statusBar()->currentMessage() == QStringLiteral("Компиляция…"))
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-        if (!window.statusBar()->currentMessage().startsWith(QStringLiteral("Программа запущена"))) {
+        // Started, or (with no input) already ended in any way.
+        if (!window.statusBar()->currentMessage().startsWith(QStringLiteral("Программа ")) ||
+            window.statusBar()->currentMessage().startsWith(QStringLiteral("Программа не"))) {
             std::fprintf(stderr, "the run ended with: %s\n", qPrintable(window.statusBar()->currentMessage()));
             return 1;
         }
@@ -89,7 +103,7 @@ int main(int argc, char** argv)
         QProcess process;
         process.setWorkingDirectory(byHand.path());
         clock.start();
-        process.start(fpc, {QStringLiteral("prog.pas")});
+        process.start(fpc, TProgramRunner::CompilerArguments(TProgramRunner::MessageFileFor(fpc)) << QStringLiteral("prog.pas"));
         process.waitForFinished(-1);
         const double hand = double(clock.nsecsElapsed()) / 1e6;
         if (round > 0) {  // the first of each warms the caches

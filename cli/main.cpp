@@ -27,6 +27,24 @@ public:
     bool refused = false;
 };
 
+// A path in a message: escaped like a refused value. On Windows, where the
+// backslash separates folders and no name holds a control character, it
+// stays single.
+std::string ShownPath(const std::string& path)
+{
+    std::string shown = kodrel::cli::Printable(path);
+#ifdef _WIN32
+    std::string single;
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        single += shown[i];
+        if (shown[i] == '\\' && i + 1 < shown.size() && shown[i + 1] == '\\')
+            ++i;
+    }
+    shown = single;
+#endif
+    return shown;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -63,10 +81,9 @@ int main(int argc, char** argv)
     } catch (const kodrel::os::TWriteError& error) {
         // The path as the user typed it may hold anything: it is escaped
         // like a refused value, so that it cannot drive the terminal.
-        kodrel::os::WriteMessage(error.IsCreateError() ? "Cannot create file \"" +
-                                                             kodrel::cli::Printable(error.Path) + "\". " +
-                                                             error.Cause + "."
-                                                       : error.Message());
+        kodrel::os::WriteMessage(error.IsCreateError()
+                                     ? "Cannot create file \"" + ShownPath(error.Path) + "\". " + error.Cause + "."
+                                     : error.Message());
         return kExitWrite;
     }
     return 0;

@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileSystemWatcher>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -154,6 +155,11 @@ void TProgramRunner::SetStartLimit(int milliseconds)
 void TProgramRunner::SetConsoleProgram(const QString& path)
 {
     consoleProgram = path;
+}
+
+QString TProgramRunner::MessageFileFor(const QString& compiler)
+{
+    return FindMessageFile(compiler);
 }
 
 QStringList TProgramRunner::CompilerArguments(const QString& messageFile)
@@ -436,18 +442,25 @@ void TProgramRunner::CompilerFinished(int exitCode, bool crashed)
     program_ = program;
     report_ = QDir(folder_).filePath(QString::fromLatin1(kodrel::run::kReportName));
     started_ = false;
-    watched_ = 0;
+    watched_.start();
     if (!watch_) {
         watch_ = new QTimer(this);
         connect(watch_, &QTimer::timeout, this, &TProgramRunner::WatchReport);
+        // Told at once where the system can; the timer for the rest.
+        watcher_ = new QFileSystemWatcher(this);
+        connect(watcher_, &QFileSystemWatcher::directoryChanged, this, &TProgramRunner::WatchReport);
     }
+    if (!watcher_->directories().isEmpty())
+        watcher_->removePaths(watcher_->directories());
+    watcher_->addPath(folder_);
     watch_->start(kStartingPoll);
 }
 
 // What kodrel-run says of the program started last.
 void TProgramRunner::WatchReport()
 {
-    watched_ += watch_->interval();
+    if (!watch_->isActive())
+        return;
     QFile file(report_);
     const kodrel::run::TReport report =
         file.open(QIODevice::ReadOnly) ? kodrel::run::ParseReport(file.read(4096).toStdString()) : kodrel::run::TReport();
@@ -463,7 +476,7 @@ void TProgramRunner::WatchReport()
             return;
         }
         if (!report.Started) {
-            if (watched_ >= startLimit) {
+            if (watched_.elapsed() >= startLimit) {
                 watch_->stop();
                 emit Failed(QStringLiteral("Терминал не запустил программу за %1 с. Скомпилированная программа: %2")
                                 .arg(startLimit / 1000.0, 0, 'g', 3)

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -11,6 +12,7 @@
 #include "CompilerOutput.h"
 #include "RunSupport.h"
 
+class QFileSystemWatcher;
 class QProcess;
 class QTimer;
 
@@ -57,6 +59,8 @@ public:
     // application unless a test names another.
     static void SetConsoleProgram(const QString& path);
 
+    // Free Pascal's Russian message file beside a compiler, empty when none.
+    static QString MessageFileFor(const QString& compiler);
     // The compiler's switches besides the source's name.
     static QStringList CompilerArguments(const QString& messageFile);
 
@@ -117,7 +121,8 @@ private:
     // The report of the program started last.
     QTimer* watch_ = nullptr;
     QString report_;
-    int watched_ = 0;  // milliseconds
+    QFileSystemWatcher* watcher_ = nullptr;
+    QElapsedTimer watched_;
     bool started_ = false;
     QList<TCompilerMessage> warnings_;
     QString program_;
