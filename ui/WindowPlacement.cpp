@@ -1,7 +1,9 @@
 #include "WindowPlacement.h"
 
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 
 void TFirstShowPlacement::Shown(QWidget* window)
@@ -21,4 +23,18 @@ void TFirstShowPlacement::Shown(QWidget* window)
     if (frame.height() > desktop.height())
         topLeft.setY(desktop.top());
     window->move(topLeft);
+    // Before the window is on the screen the system may not know its frame
+    // yet (at a scale factor of 2 the title bar then ended above the
+    // screen): once it does, the frame, not only the client area, is put
+    // back on the screen.
+    QPointer<QWidget> shown(window);
+    QTimer::singleShot(0, window, [shown, desktop] {
+        if (!shown)
+            return;
+        const QRect placed = shown->frameGeometry();
+        const int dx = placed.left() < desktop.left() ? desktop.left() - placed.left() : 0;
+        const int dy = placed.top() < desktop.top() ? desktop.top() - placed.top() : 0;
+        if (dx != 0 || dy != 0)
+            shown->move(shown->pos() + QPoint(dx, dy));
+    });
 }
