@@ -309,8 +309,6 @@ void WriteStandardOutput(const std::string& bytes)
 
 #else  // _WIN32
 
-namespace {
-
 std::wstring Widen(const std::string& utf8)
 {
     if (utf8.empty())
@@ -320,6 +318,8 @@ std::wstring Widen(const std::string& utf8)
     MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), wide.data(), length);
     return wide;
 }
+
+namespace {
 
 std::string Narrow(const std::wstring& wide)
 {

@@ -48,6 +48,11 @@ void WriteStandardOutput(const std::string& bytes);
 // Writes one line of a message (UTF-8) to standard error.
 void WriteMessage(const std::string& line);
 
+#ifdef _WIN32
+// UTF-8 as Windows's wide characters.
+std::wstring Widen(const std::string& utf8);
+#endif
+
 // The arguments after the program's name, as UTF-8 on every system.
 std::vector<std::string> Arguments(int argc, char** argv);
 

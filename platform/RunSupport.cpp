@@ -1,5 +1,7 @@
 #include "RunSupport.h"
 
+#include "FileWrite.h"
+
 #include <cerrno>
 #include <cstring>
 #include <random>
@@ -167,15 +169,7 @@ void DrainStoppingSignals(int pipe)
 
 namespace {
 
-std::wstring Widen(const std::string& utf8)
-{
-    if (utf8.empty())
-        return {};
-    const int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(length), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), wide.data(), length);
-    return wide;
-}
+using kodrel::os::Widen;
 
 std::string Describe(DWORD error)
 {
