@@ -106,6 +106,24 @@ void SayHowItEnded(const TReport& report, const std::string& errorOutput)
     Say(report.End == TEnd::Exit && report.Code == 0 ? std::string("Программа завершена. ") + kPressAKey : kPressAKey);
 }
 
+void WaitForAKey();
+
+// The program has ended with an exit code (or by a signal, set already):
+// the report, the learner's explanation, and the wait for a key.
+int Finish(TReport report, std::int64_t exitCode, const std::string& folder, const std::string& errorOutput)
+{
+    if (report.End == TEnd::None) {
+        report.End = !kodrel::run::RuntimeErrorText(exitCode).empty() ? TEnd::RuntimeError : TEnd::Exit;
+        report.Code = exitCode;
+    }
+    if (report.End == TEnd::RuntimeError)
+        report.Line = kodrel::run::ReportedLine(errorOutput);
+    WriteReport(folder, report);
+    SayHowItEnded(report, errorOutput);
+    WaitForAKey();
+    return 0;
+}
+
 #ifndef _WIN32
 
 // A key, without Enter where the input is a terminal; what was typed before
@@ -213,17 +231,8 @@ int Run(const std::string& program)
     if (WIFSIGNALED(status)) {
         report.End = TEnd::Signal;
         report.Code = WTERMSIG(status);
-    } else {
-        const int code = WEXITSTATUS(status);
-        report.End = !kodrel::run::RuntimeErrorText(code).empty() ? TEnd::RuntimeError : TEnd::Exit;
-        report.Code = code;
     }
-    if (report.End == TEnd::RuntimeError)
-        report.Line = kodrel::run::ReportedLine(errorOutput);
-    WriteReport(folder, report);
-    SayHowItEnded(report, errorOutput);
-    WaitForAKey();
-    return 0;
+    return Finish(report, WEXITSTATUS(status), folder, errorOutput);
 }
 
 #else  // _WIN32
@@ -289,17 +298,11 @@ int Run(const std::string& program)
     GetExitCodeProcess(process.hProcess, &code);
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
-    if (code >= 0xC0000000u)
+    if (code >= 0xC0000000u) {
         report.End = TEnd::Exception;
-    else
-        report.End = !kodrel::run::RuntimeErrorText(code).empty() ? TEnd::RuntimeError : TEnd::Exit;
-    report.Code = code;
-    if (report.End == TEnd::RuntimeError)
-        report.Line = kodrel::run::ReportedLine(errorOutput);
-    WriteReport(folder, report);
-    SayHowItEnded(report, errorOutput);
-    WaitForAKey();
-    return 0;
+        report.Code = code;
+    }
+    return Finish(report, code, folder, errorOutput);
 }
 
 #endif  // _WIN32
