@@ -81,9 +81,9 @@ int main(int argc, char** argv)
     } catch (const kodrel::os::TWriteError& error) {
         // The path as the user typed it may hold anything: it is escaped
         // like a refused value, so that it cannot drive the terminal.
-        kodrel::os::WriteMessage(error.IsCreateError()
-                                     ? "Cannot create file \"" + ShownPath(error.Path) + "\". " + error.Cause + "."
-                                     : error.Message());
+        kodrel::os::TWriteError shown = error;
+        shown.Path = ShownPath(error.Path);
+        kodrel::os::WriteMessage(shown.Message());
         return kExitWrite;
     }
     return 0;

@@ -477,18 +477,9 @@ void WriteMessage(const std::string& line)
         WriteConsoleW(error, wide.data(), DWORD(wide.size()), &written, nullptr);
         return;
     }
-    DWORD written = 0;
-    WriteFile(error, text.data(), DWORD(text.size()), &written, nullptr);
+    WriteAll(error, text);
 #else
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = write(STDERR_FILENO, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return;
-        done += static_cast<std::size_t>(n);
-    }
+    WriteAll(STDERR_FILENO, text);
 #endif
 }
 

@@ -101,30 +101,29 @@ std::string Hex(std::int64_t code)
 
 }  // namespace
 
+namespace {
+
+// The words of the "end" line, written and read.
+struct TEndWord {
+    TEnd End;
+    const char* Word;
+};
+
+constexpr TEndWord kEndWords[] = {
+    {TEnd::Exit, "exit"},           {TEnd::RuntimeError, "runtime-error"}, {TEnd::Signal, "signal"},
+    {TEnd::Exception, "exception"}, {TEnd::StartFailed, "start-failed"},
+};
+
+}  // namespace
+
 std::string FormatReport(const TReport& report)
 {
     std::ostringstream text;
     if (report.Started)
         text << "started\n";
-    switch (report.End) {
-    case TEnd::None:
-        break;
-    case TEnd::Exit:
-        text << "end exit " << report.Code << "\n";
-        break;
-    case TEnd::RuntimeError:
-        text << "end runtime-error " << report.Code << "\n";
-        break;
-    case TEnd::Signal:
-        text << "end signal " << report.Code << "\n";
-        break;
-    case TEnd::Exception:
-        text << "end exception " << report.Code << "\n";
-        break;
-    case TEnd::StartFailed:
-        text << "end start-failed " << report.Code << (report.NoExec ? " noexec" : "") << "\n";
-        break;
-    }
+    for (const TEndWord& end : kEndWords)
+        if (end.End == report.End)
+            text << "end " << end.Word << " " << report.Code << (report.NoExec ? " noexec" : "") << "\n";
     if (report.Line > 0)
         text << "line " << report.Line << "\n";
     return text.str();
@@ -147,12 +146,10 @@ TReport ParseReport(const std::string& text)
                 continue;
             words >> extra;
             report.Code = code;
-            report.End = kind == "exit"            ? TEnd::Exit
-                         : kind == "runtime-error" ? TEnd::RuntimeError
-                         : kind == "signal"        ? TEnd::Signal
-                         : kind == "exception"     ? TEnd::Exception
-                         : kind == "start-failed"  ? TEnd::StartFailed
-                                                   : TEnd::None;
+            report.End = TEnd::None;
+            for (const TEndWord& end : kEndWords)
+                if (kind == end.Word)
+                    report.End = end.End;
             report.NoExec = extra == "noexec";
         } else if (word == "line") {
             words >> report.Line;

@@ -108,6 +108,24 @@ void SayHowItEnded(const TReport& report, const std::string& errorOutput)
 
 void WaitForAKey();
 
+// The program could not be started: the report says so, and the learner
+// reads why.
+int NotStarted(std::int64_t error, bool noExec, const std::string& folder, const std::string& why)
+{
+    TReport report;
+    report.End = TEnd::StartFailed;
+    report.Code = error;
+    report.NoExec = noExec;
+    WriteReport(folder, report);
+    Say("Не удалось запустить программу " + why + ".");
+    if (noExec)
+        Say("Папка смонтирована без права запуска программ (noexec): укажите другую временную папку в "
+            "переменной окружения TMPDIR.");
+    Say(kPressAKey);
+    WaitForAKey();
+    return 1;
+}
+
 // The program has ended with an exit code (or by a signal, set already):
 // the report, the learner's explanation, and the wait for a key.
 int Finish(TReport report, std::int64_t exitCode, const std::string& folder, const std::string& errorOutput)
@@ -158,8 +176,8 @@ int Run(const std::string& program)
     const std::string folder = FolderOf(program);
     int failure[2], errors[2];
     if (pipe(failure) != 0 || pipe(errors) != 0) {
-        Say("Не удалось запустить программу: " + std::string(std::strerror(errno)) + ".");
-        return 1;
+        const int error = errno;
+        return NotStarted(error, false, folder, program + ": " + std::strerror(error));
     }
     fcntl(failure[1], F_SETFD, FD_CLOEXEC);
     fcntl(failure[0], F_SETFD, FD_CLOEXEC);
@@ -188,29 +206,20 @@ int Run(const std::string& program)
     close(failure[1]);
     close(errors[1]);
     if (child < 0) {
-        Say("Не удалось запустить программу: " + std::string(std::strerror(errno)) + ".");
-        return 1;
+        const int error = errno;
+        return NotStarted(error, false, folder, program + ": " + std::strerror(error));
     }
     int error = 0;
     ssize_t got;
     while ((got = read(failure[0], &error, sizeof error)) < 0 && errno == EINTR) {
     }
     close(failure[0]);
-    TReport report;
     if (got == sizeof error) {
         waitpid(child, nullptr, 0);
-        report.End = TEnd::StartFailed;
-        report.Code = error;
-        report.NoExec = error == EACCES && !kodrel::os::AllowsPrograms(folder);
-        WriteReport(folder, report);
-        Say("Не удалось запустить программу " + program + ": " + std::strerror(error) + ".");
-        if (report.NoExec)
-            Say("Папка смонтирована без права запуска программ (noexec): укажите другую временную папку в "
-                "переменной окружения TMPDIR.");
-        Say(kPressAKey);
-        WaitForAKey();
-        return 1;
+        return NotStarted(error, error == EACCES && !kodrel::os::AllowsPrograms(folder), folder,
+                          program + ": " + std::strerror(error));
     }
+    TReport report;
     report.Started = true;
     WriteReport(folder, report);
 
@@ -259,8 +268,8 @@ int Run(const std::string& program)
     SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
     HANDLE readErrors = nullptr, writeErrors = nullptr;
     if (!CreatePipe(&readErrors, &writeErrors, &inheritable, 0)) {
-        Say("Не удалось запустить программу.");
-        return 1;
+        const DWORD error = GetLastError();
+        return NotStarted(error, false, folder, program + " (ошибка " + std::to_string(error) + ")");
     }
     SetHandleInformation(readErrors, HANDLE_FLAG_INHERIT, 0);
     STARTUPINFOW startup{};
@@ -274,17 +283,12 @@ int Run(const std::string& program)
     const bool started = CreateProcessW(Widen(program).c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0,
                                         nullptr, nullptr, &startup, &process);
     CloseHandle(writeErrors);
-    TReport report;
     if (!started) {
-        report.End = TEnd::StartFailed;
-        report.Code = GetLastError();
+        const DWORD error = GetLastError();
         CloseHandle(readErrors);
-        WriteReport(folder, report);
-        Say("Не удалось запустить программу " + program + " (ошибка " + std::to_string(report.Code) + ").");
-        Say(kPressAKey);
-        WaitForAKey();
-        return 1;
+        return NotStarted(error, false, folder, program + " (ошибка " + std::to_string(error) + ")");
     }
+    TReport report;
     report.Started = true;
     WriteReport(folder, report);
     std::string errorOutput;

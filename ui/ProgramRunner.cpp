@@ -282,10 +282,14 @@ void TProgramRunner::Run(const QByteArray& source)
     }
     file.close();
 
-    const QString messageFile = FindMessageFile(compiler_);
-    words_ = TCompilerKindWords();
-    if (!messageFile.isEmpty())
-        words_.AddMessageFile(messageFile);
+    // The message file and its words, looked up once for each compiler.
+    if (compiler_ != messagesOf_) {
+        messagesOf_ = compiler_;
+        messageFile_ = FindMessageFile(compiler_);
+        words_ = TCompilerKindWords();
+        if (!messageFile_.isEmpty())
+            words_.AddMessageFile(messageFile_);
+    }
     partial_.clear();
     messages_.clear();
     lastLines_.clear();
@@ -296,7 +300,7 @@ void TProgramRunner::Run(const QByteArray& source)
     group_ = std::make_unique<kodrel::os::TProcessGroup>();
     process_ = new QProcess(this);
     process_->setProgram(compiler_);
-    process_->setArguments(CompilerArguments(messageFile) << kSourceName);
+    process_->setArguments(CompilerArguments(messageFile_) << kSourceName);
     process_->setWorkingDirectory(folder_);
     process_->setProcessChannelMode(QProcess::MergedChannels);
 #ifndef Q_OS_WIN
@@ -419,18 +423,19 @@ void TProgramRunner::CompilerFinished(int exitCode, bool crashed)
         emit CompileFailed(messages_);
         return;
     }
-    const QString program = QDir(folder_).filePath(ProgramName());
-    if (exitCode != 0 || !QFileInfo::exists(program)) {
-        // A failure that names no place in the program.
-        emit Failed(QStringLiteral("Компиляция не удалась (код завершения %1):\n%2").arg(exitCode).arg(last));
-        return;
-    }
     // The program about to be started is the one just compiled, in the
-    // folder made: nobody has swapped the folder in between.
+    // folder made (looked at first, as what is found in a swapped folder is
+    // not the compiler's): nobody has swapped the folder in between.
     if (kodrel::os::CheckPrivateFolder(SystemPath(root_), rootIdentity_) != kodrel::os::TFolderState::Same) {
         const QString path = root_;
         root_.clear();
         emit Failed(QStringLiteral("Временная папка %1 подменена после компиляции. Программа не запущена").arg(Native(path)));
+        return;
+    }
+    const QString program = QDir(folder_).filePath(ProgramName());
+    if (exitCode != 0 || !QFileInfo::exists(program)) {
+        // A failure that names no place in the program.
+        emit Failed(QStringLiteral("Компиляция не удалась (код завершения %1):\n%2").arg(exitCode).arg(last));
         return;
     }
     QString failure;

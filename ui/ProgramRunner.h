@@ -108,8 +108,11 @@ private:
     std::unique_ptr<kodrel::os::TProcessGroup> group_;
     QTimer* timer_ = nullptr;
 
-    // The compiler's output as it comes: the line not yet ended, the
-    // messages, the last lines for a failure box, and how much came.
+    // The compiler's message words; its output as it comes: the line not yet
+    // ended, the messages, the last lines for a failure box, and how much
+    // came.
+    QString messagesOf_;   // the compiler that messageFile_ and words_ are of
+    QString messageFile_;  // its Russian message file, empty when none
     TCompilerKindWords words_;
     QByteArray partial_;
     QList<TCompilerMessage> messages_;

@@ -61,20 +61,6 @@ void FilterDigit(QChar& Key)
         Key = QChar();
 }
 
-// The system's description of a failure, without its final full stop.
-QString Cause(QString description)
-{
-    while (description.endsWith(QLatin1Char('.')))
-        description.chop(1);
-    return description;
-}
-
-QString CreateError(const QString& path, const QString& cause)
-{
-    return QStringLiteral("Cannot create file \"%1\". %2")
-        .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()), Cause(cause));
-}
-
 // The number at the end of a designer name: 14 for CheckBox14.
 int DesignerNumber(const QObject* control)
 {
@@ -135,7 +121,7 @@ void Deselect(QRadioButton* button)
 
 TForm1* Form1 = nullptr;
 
-TForm1::TForm1(QWidget* parent) : QMainWindow(parent), marks_(nullptr)
+TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
 {
     setupUi(this);
     FindTaskControls();
@@ -482,9 +468,7 @@ void TForm1::SaveCodeView(const QString& path)
     try {
         kodrel::os::WriteFileAtomically(SystemPath(path), encoded.Bytes);
     } catch (const kodrel::os::TWriteError& error) {
-        ShowApplicationError(this, error.IsCreateError()
-                                       ? CreateError(SystemText(error.Path), SystemText(error.Cause))
-                                       : QStringLiteral("Stream write error"));
+        ShowApplicationError(this, SystemText(error.Message()));
         return;
     }
     ShowStatus(QStringLiteral("Сохранено: %1").arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath())));

@@ -38,6 +38,12 @@ using namespace kodrel::test;
 
 namespace {
 
+// A folder only its owner may enter, as a runtime folder is.
+bool MakePrivateFolder(const QString& path)
+{
+    return QDir().mkpath(path) && QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
 void WriteScript(const QString& path, const QByteArray& text)
 {
     WriteBytes(path, text);
@@ -103,6 +109,8 @@ private slots:
     void terminalThatNeverStartsTheProgramIsReported();
     void terminalWithArgumentsAndPathsWithBlanks();
     void noexecTemporaryFolderIsNotUsed();
+    void missingTemporaryFolderFallsBackToTheSystemOne();
+    void folderReplacedDuringTheCompileIsRefused();
     void stoppingSignalEndsKodrelAndLeftFoldersAreSwept();
 
 private:
@@ -115,6 +123,7 @@ private:
     QAction* Run() const { return Find<QAction>("N14"); }
     void Choose(const char* size, std::initializer_list<const char*> controls);
     bool RunAndWaitFor(const QString& status);
+    bool RunAndWaitForBox(TBoxSeen& box);
     QString Status() const { return window->statusBar()->currentMessage(); }
 
     TForm1* window = nullptr;
@@ -187,6 +196,17 @@ bool TestRun::RunAndWaitFor(const QString& status)
     for (int i = 0; i < 3000 && !Status().startsWith(status); ++i)
         QTest::qWait(10);
     return Status().startsWith(status);
+}
+
+// Код → "Запустить", then the event loop until the box the run ends in has
+// been answered.
+bool TestRun::RunAndWaitForBox(TBoxSeen& box)
+{
+    ExpectMessageBox(box);
+    Run()->trigger();
+    for (int i = 0; i < 2000 && !box.Shown; ++i)
+        QTest::qWait(10);
+    return box.Shown;
 }
 
 void TestRun::menuItemAfterASeparatorWithF9()
@@ -524,8 +544,16 @@ void TestRun::listBesideTheWindowClosedByAGeneration()
     const QRect desktop = window->screen()->availableGeometry();
     const QRect main = window->frameGeometry();
     const QSize list = errors->frameGeometry().size();
-    if (desktop.right() - main.right() >= list.width() || desktop.bottom() - main.bottom() >= list.height() ||
-        main.left() - desktop.left() >= list.width()) {
+    const bool right = desktop.right() - main.right() >= list.width();
+    const bool below = desktop.bottom() - main.bottom() >= list.height();
+    const bool left = main.left() - desktop.left() >= list.width();
+    if (right)
+        QTRY_COMPARE(errors->frameGeometry().left(), main.right() + 1);
+    else if (below)
+        QTRY_COMPARE(errors->frameGeometry().top(), main.bottom() + 1);
+    else if (left)
+        QTRY_COMPARE(errors->frameGeometry().right(), main.left() - 1);
+    if (right || below || left) {
         QTRY_VERIFY2(!errors->frameGeometry().intersects(window->frameGeometry()),
                      qPrintable(QStringLiteral("%1,%2 %3x%4 beside %5,%6 %7x%8 on %9x%10")
                                     .arg(errors->frameGeometry().x()).arg(errors->frameGeometry().y())
@@ -616,9 +644,7 @@ void TestRun::compilerThatPrintsWithoutEndIsStopped()
     environment->Set("KODREL_FPC", endless.toLocal8Bit());
     const long before = PeakMemory();
     TBoxSeen box;
-    ExpectMessageBox(box);
-    Run()->trigger();
-    QTRY_VERIFY_WITH_TIMEOUT(box.Shown, 20000);
+    QVERIFY(RunAndWaitForBox(box));
     QVERIFY2(box.Text.contains(QStringLiteral("вывел слишком много")), qPrintable(box.Text));
     QVERIFY2(box.Text.count(QLatin1Char('\n')) < 20, qPrintable(box.Text));
     // 4 MB of output, at most: memory stays within a bound the output
@@ -636,13 +662,10 @@ void TestRun::replacedPrivateFolderIsRefusedAndAGoneOneMadeAgain()
     QVERIFY2(root.startsWith(qEnvironmentVariable("XDG_RUNTIME_DIR")), qPrintable(root));
     // Renamed away, and another folder of the same name and mode put there.
     QVERIFY(QDir().rename(root, root + QStringLiteral(".away")));
-    QVERIFY(QDir().mkdir(root));
-    QVERIFY(QFile::setPermissions(root, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    QVERIFY(MakePrivateFolder(root));
     TBoxSeen box;
-    ExpectMessageBox(box);
     window->statusBar()->clearMessage();
-    Run()->trigger();
-    QTRY_VERIFY(box.Shown);
+    QVERIFY(RunAndWaitForBox(box));
     QVERIFY2(box.Text.contains(QStringLiteral("подменена")) && box.Text.contains(root), qPrintable(box.Text));
     QVERIFY(QDir(root).isEmpty());  // nothing written into it
     // The next run makes a folder of its own, which it does too when its
@@ -667,9 +690,7 @@ void TestRun::stoppedCompilerIsStoppedWithItsChildren()
     environment->Set("KODREL_FPC", hanging.toLocal8Bit());
     TProgramRunner::SetTimeLimit(1500);
     TBoxSeen box;
-    ExpectMessageBox(box);
-    Run()->trigger();
-    QTRY_VERIFY_WITH_TIMEOUT(box.Shown, 10000);
+    QVERIFY(RunAndWaitForBox(box));
     const QByteArray child = ReadBytes(pidFile).trimmed();
     QVERIFY(!child.isEmpty() && child != "<missing>");
     const QString proc = QStringLiteral("/proc/%1/stat").arg(QString::fromLatin1(child));
@@ -706,9 +727,7 @@ void TestRun::compilerFailuresAreNotTheProgramsErrors()
         environment->Set("KODREL_FPC", compiler.toLocal8Bit());
     }
     TBoxSeen box;
-    ExpectMessageBox(box);
-    Run()->trigger();
-    QTRY_VERIFY_WITH_TIMEOUT(box.Shown, 20000);
+    QVERIFY(RunAndWaitForBox(box));
     QVERIFY2(box.Text.contains(shown), qPrintable(box.Text));
     auto* errors = window->findChild<QDialog*>(QStringLiteral("TForm4"));
     QVERIFY(!errors || !errors->isVisible());
@@ -723,9 +742,7 @@ void TestRun::terminalThatNeverStartsTheProgramIsReported()
     environment->Set("TERMINAL", idle.toLocal8Bit());
     TProgramRunner::SetStartLimit(1000);
     TBoxSeen box;
-    ExpectMessageBox(box);
-    Run()->trigger();
-    QTRY_VERIFY_WITH_TIMEOUT(box.Shown, 20000);
+    QVERIFY(RunAndWaitForBox(box));
     QVERIFY2(box.Text.contains(QStringLiteral("не запустил программу")), qPrintable(box.Text));
     QVERIFY(!Status().startsWith(QStringLiteral("Программа запущена")));
 }
@@ -735,8 +752,7 @@ void TestRun::terminalThatNeverStartsTheProgramIsReported()
 void TestRun::terminalWithArgumentsAndPathsWithBlanks()
 {
     const QString runtime = folder->filePath(QStringLiteral("run time"));
-    QVERIFY(QDir().mkpath(runtime));
-    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QVERIFY(MakePrivateFolder(runtime));
     environment->Set("XDG_RUNTIME_DIR", runtime.toLocal8Bit());
     // Split as a command line without a shell is, with double quotes.
     environment->Set("TERMINAL", "\"" + folder->filePath(QStringLiteral("fake-terminal")).toLocal8Bit() + "\" -fa \"Mono Bold\"");
@@ -770,8 +786,11 @@ void TestRun::noexecTemporaryFolderIsNotUsed()
     window = new TForm1;
     window->show();
     Memo()->setPlainText(QStringLiteral("begin\n  writeln('ok');\nend.\n"));
+    TBoxSeen box;  // should the program be started there after all
+    ExpectMessageBox(box);
     const bool ran = RunAndWaitFor(QStringLiteral("Программа завершена"));
-    const QString status = Status();
+    TMessageBox::ClearAnswers();
+    const QString status = Status() + box.Text;
     const QString program = QString::fromLocal8Bit(ReadBytes(terminalLog + QStringLiteral(".args"))).section(QLatin1Char('\n'), 2, 2);
     delete window;
     window = nullptr;
@@ -780,14 +799,48 @@ void TestRun::noexecTemporaryFolderIsNotUsed()
     QVERIFY2(!program.startsWith(mount), qPrintable(program));
 }
 
+// Without a runtime folder and with a TMPDIR that does not exist (for which
+// Qt gives an empty path), the private folder goes to the system's
+// temporary folder, not to "/".
+void TestRun::missingTemporaryFolderFallsBackToTheSystemOne()
+{
+    environment->Set("XDG_RUNTIME_DIR", "");
+    environment->Set("TMPDIR", folder->filePath(QStringLiteral("no-such-folder")).toLocal8Bit());
+    delete window;
+    window = new TForm1;
+    window->show();
+    Memo()->setPlainText(QStringLiteral("begin\n  writeln('ok');\nend.\n"));
+    TBoxSeen box;  // a folder that cannot be made
+    ExpectMessageBox(box);
+    const bool ran = RunAndWaitFor(QStringLiteral("Программа завершена"));
+    TMessageBox::ClearAnswers();
+    QVERIFY2(ran, qPrintable(Status() + box.Text));
+    const QString program = QString::fromLocal8Bit(ReadBytes(terminalLog + QStringLiteral(".args"))).section(QLatin1Char('\n'), 2, 2);
+    QVERIFY2(program.startsWith(QStringLiteral("/tmp/kodrel-run-")), qPrintable(program));
+}
+
+// Swapped between the compile and the start: the program found there is not
+// started.
+void TestRun::folderReplacedDuringTheCompileIsRefused()
+{
+    Memo()->setPlainText(QStringLiteral("begin\nend.\n"));
+    const QString swapper = folder->filePath(QStringLiteral("fpc-swaps"));
+    WriteScript(swapper, "#!/bin/sh\n/bin/cp /bin/true prog\nroot=$(dirname \"$PWD\")\n"
+                         "mv \"$root\" \"$root.away\"\nmkdir -m 700 \"$root\"\n");
+    environment->Set("KODREL_FPC", swapper.toLocal8Bit());
+    TBoxSeen box;
+    QVERIFY(RunAndWaitForBox(box));
+    QVERIFY2(box.Text.contains(QStringLiteral("подменена после компиляции")), qPrintable(box.Text));
+    QVERIFY(!QFile::exists(terminalLog + QStringLiteral(".args")));
+}
+
 // Kodrel ended by SIGTERM ends its event loop and takes its folders with it;
 // at start it sweeps the folders that dead instances of the user left, and
 // no other.
 void TestRun::stoppingSignalEndsKodrelAndLeftFoldersAreSwept()
 {
     const QString runtime = folder->filePath(QStringLiteral("runtime"));
-    QVERIFY(QDir().mkpath(runtime));
-    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QVERIFY(MakePrivateFolder(runtime));
     // A process number that no process has: one that has just ended.
     QProcess ended;
     ended.start(QStringLiteral("true"));
