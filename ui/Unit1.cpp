@@ -593,10 +593,13 @@ void TForm1::ShowProgramStarted(const QString&, const QList<TCompilerMessage>& w
 {
     RunEnded();
     QString status = QStringLiteral("Программа запущена в окне терминала");
-    if (!warnings.isEmpty()) {
+    if (!warnings.isEmpty())
         ShowCompilerMessages(warnings, false);
-        status += QStringLiteral(". Предупреждений: %1").arg(warnings.size());
-    }
+    // Notes and hints are listed, but only warnings are counted as such.
+    const auto count = std::count_if(warnings.begin(), warnings.end(),
+                                     [](const TCompilerMessage& m) { return m.Kind == TCompilerMessage::Warning; });
+    if (count > 0)
+        status += QStringLiteral(". Предупреждений: %1").arg(count);
     ShowStatus(status);
 }
 

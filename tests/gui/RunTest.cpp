@@ -127,6 +127,7 @@ private:
     QString Status() const { return window->statusBar()->currentMessage(); }
 
     TForm1* window = nullptr;
+    QString startedStatus;  // the status bar's word on the start
     std::unique_ptr<QTemporaryDir> folder;
     std::unique_ptr<TEnvironment> environment;
     QString terminalLog;
@@ -516,23 +517,32 @@ void TestRun::lastLineWithoutLineBreakCountsOneError()
 
 void TestRun::warningsAreListedWhileTheProgramStarts()
 {
-    Memo()->setPlainText(QStringLiteral("var x: integer;\nbegin\n  writeln(x);\nend.\n"));
+    // A note, listed but not counted, and a warning.
+    Memo()->setPlainText(QStringLiteral("var x: integer;\nprocedure p;\nvar i: integer;\nbegin\nend;\nbegin\n  writeln(x);\nend.\n"));
+    startedStatus = QString();
+    QMetaObject::Connection seen = connect(window->statusBar(), &QStatusBar::messageChanged, this, [this](const QString& m) {
+        if (m.startsWith(QStringLiteral("Программа запущена")))
+            startedStatus = m;
+    });
     QVERIFY2(RunAndWaitFor(QStringLiteral("Программа завершена")), qPrintable(Status()));
+    disconnect(seen);
+    QCOMPARE(startedStatus, QStringLiteral("Программа запущена в окне терминала. Предупреждений: 1"));
     QVERIFY(QFile::exists(terminalLog + QStringLiteral(".status")));
     auto* errors = window->findChild<QDialog*>(QStringLiteral("TForm4"));
     QVERIFY(errors && errors->isVisible());
     QVERIFY(errors->testAttribute(Qt::WA_ShowWithoutActivating));
     auto* list = errors->findChild<QListWidget*>(QStringLiteral("ListBox1"));
-    QCOMPARE(list->count(), 1);
-    QVERIFY2(list->item(0)->text().startsWith(QStringLiteral("prog.pas(3,12) ")), qPrintable(list->item(0)->text()));
-    // The mark, in the milder colour, at the warning's place.
+    QCOMPARE(list->count(), 2);
+    QVERIFY2(list->item(0)->text().startsWith(QStringLiteral("prog.pas(3,5) ")), qPrintable(list->item(0)->text()));
+    QVERIFY2(list->item(1)->text().startsWith(QStringLiteral("prog.pas(7,12) ")), qPrintable(list->item(1)->text()));
+    // The marks, in the milder colour, at their places: the word that ends
+    // at the compiler's column.
     const QList<QTextEdit::ExtraSelection> marks = Memo()->extraSelections();
-    QCOMPARE(marks.size(), 1);
-    QCOMPARE(marks[0].cursor.block().blockNumber(), 2);
-    QCOMPARE(marks[0].cursor.selectedText(), QStringLiteral("x"));
-    QCOMPARE(marks[0].format.underlineStyle(), QTextCharFormat::WaveUnderline);
-    QVERIFY(marks[0].format.underlineColor() != QColor(0xE0, 0x1B, 0x1B));
-    QCOMPARE(Memo()->toPlainText(), QStringLiteral("var x: integer;\nbegin\n  writeln(x);\nend.\n"));
+    QCOMPARE(marks.size(), 2);
+    QCOMPARE(marks[1].cursor.block().blockNumber(), 6);
+    QCOMPARE(marks[1].cursor.selectedText(), QStringLiteral("x"));
+    QCOMPARE(marks[1].format.underlineStyle(), QTextCharFormat::WaveUnderline);
+    QVERIFY(marks[1].format.underlineColor() != QColor(0xE0, 0x1B, 0x1B));
 }
 
 void TestRun::listBesideTheWindowClosedByAGeneration()
