@@ -170,4 +170,42 @@ std::string DecodeWindows1251(std::string_view bytes)
     return text;
 }
 
+namespace {
+
+bool IsUtf8(std::string_view bytes)
+{
+    char32_t c;
+    for (std::size_t pos = 0; pos < bytes.size();)
+        if (!DecodeUtf8(bytes, pos, c))
+            return false;
+    return true;
+}
+
+}  // namespace
+
+std::string DecodeTextFile(std::string_view bytes)
+{
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    std::string text;
+    if (IsUtf8(bytes)) {
+        if (bytes.substr(0, kByteOrderMark.size()) == kByteOrderMark)
+            bytes.remove_prefix(kByteOrderMark.size());
+        text.assign(bytes);
+    } else {
+        text = DecodeWindows1251(bytes);
+    }
+    std::string lines;
+    lines.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\r') {
+            lines += text[i];
+            continue;
+        }
+        lines += '\n';
+        if (i + 1 < text.size() && text[i + 1] == '\n')
+            ++i;
+    }
+    return lines;
+}
+
 }  // namespace kodrel

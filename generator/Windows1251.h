@@ -27,6 +27,11 @@ TEncodeResult EncodeWindows1251(std::u16string_view utf16);
 // U+FFFD.
 std::string DecodeWindows1251(std::string_view bytes);
 
+// A text file's bytes as UTF-8 text with LF line ends: UTF-8 when the bytes
+// are valid UTF-8 (a leading byte-order mark dropped), otherwise
+// Windows-1251; CR LF and a lone CR become LF.
+std::string DecodeTextFile(std::string_view bytes);
+
 // Reads the UTF-8 character at pos into c and moves pos past it; false, with
 // pos unchanged, when the bytes there are not valid UTF-8.
 bool DecodeUtf8(std::string_view text, std::size_t& pos, char32_t& c);

@@ -44,5 +44,30 @@ TEST(Windows1251, RefusesInvalidUtf8)
     }
 }
 
+// A saved or a foreign program, read back: the encoding told by the bytes.
+TEST(TextFile, DecodesByEncodingAndLineEnds)
+{
+    struct TCase {
+        const char* Name;
+        std::string Bytes;
+        std::string Text;
+    };
+    const TCase cases[] = {
+        {"UTF-8", "x := '\xD0\x96';\r\n", "x := '\xD0\x96';\n"},
+        {"UTF-8 with a byte-order mark", "\xEF\xBB\xBF" "begin\n", "begin\n"},
+        {"a byte-order mark only at the start", "a\xEF\xBB\xBF", "a\xEF\xBB\xBF"},
+        {"Windows-1251", "x := '\xC6\xE0';\r\n", "x := '\xD0\x96\xD0\xB0';\n"},
+        {"invalid UTF-8 with a mark is Windows-1251", "\xEF\xBB\xBF\xC6",
+         "\xD0\xBF\xC2\xBB\xD1\x97\xD0\x96"},
+        {"LF only", "a\nb\n", "a\nb\n"},
+        {"CR only", "a\rb\r", "a\nb\n"},
+        {"mixed ends, a blank line kept", "a\r\n\r\nb\rc\n", "a\n\nb\nc\n"},
+        {"no end on the last line", "end.", "end."},
+        {"empty", "", ""},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(DecodeTextFile(c.Bytes), c.Text) << c.Name;
+}
+
 }  // namespace
 }  // namespace kodrel

@@ -45,13 +45,27 @@ void TMessageBox::ClearAnswers()
     Answers().clear();
 }
 
-QString TFileDialog::ExecSave(QFileDialog& dialog)
+namespace {
+
+QString ChosenFile(QFileDialog& dialog)
 {
     if (std::optional<QString> name = std::exchange(NextFileName(), std::nullopt))
         return *name;
     if (dialog.exec() != QDialog::Accepted)
         return {};
     return dialog.selectedFiles().value(0);
+}
+
+}  // namespace
+
+QString TFileDialog::ExecSave(QFileDialog& dialog)
+{
+    return ChosenFile(dialog);
+}
+
+QString TFileDialog::ExecOpen(QFileDialog& dialog)
+{
+    return ChosenFile(dialog);
 }
 
 void TFileDialog::SetNextFileName(const QString& name)

@@ -22,13 +22,14 @@ public:
     static void ClearAnswers();
 };
 
-// The save dialog is shown through here. A test can name the next file
+// The save and open dialogs are shown through here. A test can name the next file
 // chosen: it is taken as if the user had chosen it, and the dialog is not
 // shown; an empty name stands for cancelling.
 class TFileDialog {
 public:
     // The chosen file, or an empty text when the user cancelled.
     static QString ExecSave(QFileDialog& dialog);
+    static QString ExecOpen(QFileDialog& dialog);
 
     static void SetNextFileName(const QString& name);
     static bool HasNextFileName();

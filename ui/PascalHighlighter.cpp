@@ -4,7 +4,12 @@
 #include <cstring>
 #include <iterator>
 
+#include <limits>
+
 #include <QPalette>
+#include <QPlainTextEdit>
+#include <QScopedValueRollback>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextDocument>
 
@@ -67,10 +72,45 @@ QTextCharFormat Colored(const QColor& color)
 
 }  // namespace
 
+namespace {
+
+// A line's user state: the state it starts in and the one it ends in, or -1
+// while it waits for its colours.
+int Packed(TPascalHighlighter::TState start, TPascalHighlighter::TState end)
+{
+    return int(start) * 3 + int(end);
+}
+
+TPascalHighlighter::TState StartOf(int packed)
+{
+    return TPascalHighlighter::TState(packed / 3);
+}
+
+TPascalHighlighter::TState EndOf(int packed)
+{
+    return TPascalHighlighter::TState(packed % 3);
+}
+
+// At least this many lines from a change on are coloured at once, and the
+// lines coloured in one idle step take at most this long.
+constexpr int kLinesAtOnce = 256;
+constexpr qint64 kStepMs = 8;
+
+}  // namespace
+
 TPascalHighlighter::TPascalHighlighter(QTextDocument* document) : QObject(document), document_(document)
 {
+    continuation_.setSingleShot(true);
+    continuation_.setInterval(0);
+    connect(&continuation_, &QTimer::timeout, this, &TPascalHighlighter::Continue);
     SetPalette(QPalette());
     connect(document, &QTextDocument::contentsChange, this, &TPascalHighlighter::ContentsChanged);
+}
+
+void TPascalHighlighter::SetView(QPlainTextEdit* view)
+{
+    view_ = view;
+    connect(view->verticalScrollBar(), &QScrollBar::valueChanged, this, &TPascalHighlighter::ColourShown);
 }
 
 void TPascalHighlighter::SetPalette(const QPalette& palette)
@@ -85,50 +125,144 @@ void TPascalHighlighter::SetPalette(const QPalette& palette)
     string_ = Colored(dark ? QColor(0xe6, 0x9b, 0xd2) : QColor(0x8b, 0x00, 0x8b));
     number_ = Colored(dark ? QColor(0xf0, 0xb4, 0x64) : QColor(0x9c, 0x4a, 0x00));
     if (colored_ && !document_->isEmpty()) {
-        Highlight(document_->firstBlock(), QTextBlock(), true);
-        document_->markContentsDirty(0, document_->characterCount());
+        for (QTextBlock block = document_->firstBlock(); block.isValid(); block = block.next())
+            block.setUserState(-1);
+        Wait(0);
+        ColourShown();
     }
     colored_ = true;
 }
 
-void TPascalHighlighter::ContentsChanged(int from, int, int added)
+void TPascalHighlighter::Finish()
 {
-    Highlight(document_->findBlock(from), document_->findBlock(from + added), false);
+    while (Pending())
+        Continue();
 }
 
-// The lines from block to lastChanged are coloured again, and the lines after
-// them as long as the state they start in changes; with all, every line to
-// the end. A changed line is laid out by the document after this, so only
-// lines beyond the change are marked for laying out again.
-void TPascalHighlighter::Highlight(QTextBlock block, const QTextBlock& lastChanged, bool all)
+int TPascalHighlighter::ShownLines() const
 {
+    if (!view_)
+        return kLinesAtOnce;
+    // Every line takes one row at least.
+    const int rows = view_->viewport()->height() / qMax(1, view_->fontMetrics().lineSpacing()) + 2;
+    return qMax(rows, kLinesAtOnce);
+}
+
+void TPascalHighlighter::Wait(int from)
+{
+    if (pendingFrom_ < 0 || from < pendingFrom_)
+        pendingFrom_ = from;
+    continuation_.start();
+}
+
+// The changed lines and those after them that a view can show are coloured
+// before the document lays them out. When lines before the change still wait
+// for their colours, the colouring starts there, so that what is shown has
+// the right colours at once.
+void TPascalHighlighter::ContentsChanged(int from, int, int added)
+{
+    const QTextBlock first = document_->findBlock(from);
+    if (!first.isValid())
+        return;
+    QTextBlock lastChanged = document_->findBlock(from + added);
+    if (!lastChanged.isValid())
+        lastChanged = document_->lastBlock();
+    const int changedFrom = first.blockNumber();
+    const int changedTo = lastChanged.blockNumber();
+    if (pendingFrom_ > changedTo + 1)
+        pendingFrom_ = changedTo + 1;  // lines shifted; the waiting ones lie after the change
+    QTextBlock start = first;
+    if (pendingFrom_ >= 0 && pendingFrom_ < changedFrom)
+        start = document_->findBlockByNumber(pendingFrom_);
+    const QScopedValueRollback<bool> inChange(inChange_, true);
+    Colour(start, changedTo, changedFrom + ShownLines(), -1);
+}
+
+void TPascalHighlighter::Continue()
+{
+    if (pendingFrom_ < 0)
+        return;
+    const QTextBlock block = document_->findBlockByNumber(pendingFrom_);
+    if (!block.isValid()) {
+        pendingFrom_ = -1;
+        return;
+    }
+    Colour(block, -1, std::numeric_limits<int>::max(), kStepMs);
+}
+
+// Scrolled to lines that wait: they are coloured now, with the lines before
+// them.
+void TPascalHighlighter::ColourShown()
+{
+    if (pendingFrom_ < 0 || !view_)
+        return;
+    const int first = view_->cursorForPosition(QPoint(0, 0)).blockNumber();
+    const int last = first + ShownLines();
+    if (pendingFrom_ > last)
+        return;
+    Colour(document_->findBlockByNumber(pendingFrom_), -1, last, -1);
+}
+
+void TPascalHighlighter::Colour(QTextBlock block, int forcedUntil, int limit, qint64 budgetMs)
+{
+    QElapsedTimer timer;
+    if (budgetMs >= 0)
+        timer.start();
+    int number = block.blockNumber();
     TState state = kNormal;
-    if (block.previous().isValid() && block.previous().userState() > 0)
-        state = TState(block.previous().userState());
+    const QTextBlock previous = block.previous();
+    if (previous.isValid() && previous.userState() >= 0)
+        state = EndOf(previous.userState());
     QList<QTextLayout::FormatRange> ranges;
-    bool pastChange = false;
-    for (; block.isValid(); block = block.next()) {
+    bool stopped = false;
+    for (; block.isValid(); block = block.next(), ++number) {
+        const int stored = block.userState();
+        const bool follows = number > forcedUntil && stored >= 0 && StartOf(stored) == state;
+        if (follows) {
+            // The line and the ones after it are as they were coloured.
+            if (budgetMs < 0 && (pendingFrom_ < 0 || pendingFrom_ > number))
+                break;
+            state = EndOf(stored);
+            continue;
+        }
+        if (number > limit || (budgetMs >= 0 && (number & 63) == 0 && timer.elapsed() >= budgetMs)) {
+            stopped = true;
+            break;
+        }
         ranges.clear();
         const TState end = Scan(block.text(), state, ranges);
-        const bool sameEnd = block.userState() == end;
-        Apply(block, ranges, !pastChange || all);
-        block.setUserState(end);
+        Apply(block, ranges);
+        block.setUserState(Packed(state, end));
         state = end;
-        if (block == lastChanged)
-            pastChange = true;
-        if (pastChange && sameEnd && !all)
-            break;
+    }
+    if (stopped) {
+        // Changed lines not reached wait for their colours.
+        for (QTextBlock rest = block; rest.isValid() && rest.blockNumber() <= forcedUntil; rest = rest.next())
+            rest.setUserState(-1);
+        pendingFrom_ = number;
+    } else if (!block.isValid()) {
+        pendingFrom_ = -1;  // coloured to the end
+    }
+    if (pendingFrom_ >= 0 && !continuation_.isActive())
+        continuation_.start();
+    // Outside a change the layout is told of the recoloured lines here.
+    if (!inChange_ && recolouredFrom_ >= 0) {
+        document_->markContentsDirty(recolouredFrom_, recolouredTo_ - recolouredFrom_);
+        recolouredFrom_ = recolouredTo_ = -1;
     }
 }
 
-void TPascalHighlighter::Apply(const QTextBlock& block, const QList<QTextLayout::FormatRange>& ranges, bool changed)
+void TPascalHighlighter::Apply(const QTextBlock& block, const QList<QTextLayout::FormatRange>& ranges)
 {
     QTextLayout* layout = block.layout();
     if (layout->formats() == ranges)
         return;
     layout->setFormats(ranges);
-    if (!changed)
-        document_->markContentsDirty(block.position(), block.length());
+    if (!inChange_) {
+        if (recolouredFrom_ < 0)
+            recolouredFrom_ = block.position();
+        recolouredTo_ = block.position() + block.length();
+    }
 }
 
 TPascalHighlighter::TState TPascalHighlighter::Scan(const QString& text, TState state,

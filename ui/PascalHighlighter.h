@@ -1,13 +1,16 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QObject>
+#include <QTimer>
 #include <QTextCharFormat>
 #include <QTextLayout>
 
 #include <QTextBlock>
 
 class QPalette;
+class QPlainTextEdit;
 class QTextDocument;
 
 // Colours Pascal in a text document: reserved words, comments ({...},
@@ -19,14 +22,25 @@ class QTextDocument;
 // It works like QSyntaxHighlighter, a line at a time with the state of an
 // open comment carried to the next, but colours a changed line before the
 // document lays it out, so that filling the view with a program lays every
-// line out once.
+// line out once. The lines a change touches are coloured at once as far as
+// a view shows them; the rest of a long text (a comment opened at the top of
+// a file of a megabyte) is coloured in short steps while the application is
+// idle, and at once where the view is scrolled to.
 class TPascalHighlighter : public QObject {
 public:
     explicit TPascalHighlighter(QTextDocument* document);
 
+    // The view whose shown lines are coloured first.
+    void SetView(QPlainTextEdit* view);
+
     // Picks the colours for a palette, and colours the text again if they
     // change.
     void SetPalette(const QPalette& palette);
+
+    // Whether some lines still wait for their colours, and colouring them all
+    // now.
+    bool Pending() const { return pendingFrom_ >= 0; }
+    void Finish();
 
     // The state a line leaves for the next one: inside an open comment or not.
     enum TState { kNormal = 0, kBraceComment = 1, kParenComment = 2 };
@@ -36,8 +50,16 @@ public:
 
 private:
     void ContentsChanged(int from, int removed, int added);
-    void Highlight(QTextBlock block, const QTextBlock& lastChanged, bool all);
-    void Apply(const QTextBlock& block, const QList<QTextLayout::FormatRange>& ranges, bool changed);
+    // Colours from block on: the lines up to the number forcedUntil whatever
+    // they held, the later ones while they do not follow from the line before
+    // them. Stops past the line number limit, or when the timer passes
+    // budgetMs; the lines left are coloured later.
+    void Colour(QTextBlock block, int forcedUntil, int limit, qint64 budgetMs);
+    void Continue();
+    void ColourShown();
+    void Wait(int from);
+    int ShownLines() const;
+    void Apply(const QTextBlock& block, const QList<QTextLayout::FormatRange>& ranges);
 
     QTextDocument* document_;
     QTextCharFormat keyword_;
@@ -46,4 +68,12 @@ private:
     QTextCharFormat number_;
     bool dark_ = false;
     bool colored_ = false;
+    bool inChange_ = false;
+    QPlainTextEdit* view_ = nullptr;
+    int pendingFrom_ = -1;  // the first line that may wait for its colours
+    QTimer continuation_;
+    // The range of the lines coloured outside a change, which the layout is
+    // told of in one step.
+    int recolouredFrom_ = -1;
+    int recolouredTo_ = -1;
 };

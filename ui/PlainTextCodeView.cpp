@@ -1,5 +1,7 @@
 #include "PlainTextCodeView.h"
 
+#include <utility>
+
 #include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -21,6 +23,23 @@ QString CodeViewText(const QPlainTextEdit* view)
     return result;
 }
 
+void ReplaceCodeViewText(QPlainTextEdit* view, const QString& text)
+{
+    QTextDocument* document = view->document();
+    if (text.isEmpty() && document->isEmpty())
+        return;
+    QTextCursor all(document);
+    all.beginEditBlock();
+    all.select(QTextCursor::Document);
+    if (text.isEmpty())
+        all.removeSelectedText();
+    else
+        all.insertText(text);
+    all.endEditBlock();
+    // The caret at the start, as after setting a text.
+    view->setTextCursor(QTextCursor(document));
+}
+
 TPlainTextCodeView::~TPlainTextCodeView()
 {
     Flush();
@@ -29,7 +48,7 @@ TPlainTextCodeView::~TPlainTextCodeView()
 void TPlainTextCodeView::Clear()
 {
     pending_.clear();
-    view_->clear();
+    replace_ = true;
 }
 
 void TPlainTextCodeView::AppendLine(std::string_view line)
@@ -49,12 +68,12 @@ void TPlainTextCodeView::ShowFirstLine()
 
 void TPlainTextCodeView::Flush()
 {
-    if (pending_.empty())
+    if (pending_.empty() && !replace_)
         return;
     const QString text = QString::fromStdString(pending_);
     pending_.clear();
-    if (view_->document()->isEmpty()) {
-        view_->setPlainText(text);
+    if (std::exchange(replace_, false)) {
+        ReplaceCodeViewText(view_, text);
     } else {
         QTextCursor end(view_->document());
         end.movePosition(QTextCursor::End);

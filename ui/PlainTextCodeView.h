@@ -12,9 +12,14 @@ class QPlainTextEdit;
 // lines separated by CR LF, everything typed kept as it is.
 QString CodeViewText(const QPlainTextEdit* view);
 
-// The generator's view of a QPlainTextEdit. Appended lines are gathered and
-// put into the document in one step, when the first line is shown or when
-// this object goes; no one can see the view in between.
+// Replaces the whole text of a view as one step of its undo stack, so that
+// undo gives back the text as it was, hand edits included.
+void ReplaceCodeViewText(QPlainTextEdit* view, const QString& text);
+
+// The generator's view of a QPlainTextEdit. Clearing and the appended lines
+// are gathered and put into the document as one replacement, one step of
+// its undo stack, when the first line is shown or when this object goes;
+// no one can see the view in between.
 class TPlainTextCodeView : public kodrel::ICodeView {
 public:
     explicit TPlainTextCodeView(QPlainTextEdit* view) : view_(view) {}
@@ -29,4 +34,5 @@ private:
 
     QPlainTextEdit* view_;
     std::string pending_;
+    bool replace_ = false;  // cleared since the last flush
 };

@@ -4,9 +4,11 @@
 #include <limits>
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -18,6 +20,7 @@
 
 #include "ApplicationError.h"
 #include "Clipboard.h"
+#include "CodeFile.h"
 #include "DesignedFont.h"
 #include "Dialogs.h"
 #include "FileWrite.h"
@@ -45,6 +48,7 @@ constexpr int kRunEndMessageMs = 30000;
 
 const QString kPasFilter = QStringLiteral("Исходный код (*.pas)");
 const QString kTxtFilter = QStringLiteral("Текстовый файл (*.txt)");
+const QString kProgramsFilter = QStringLiteral("Программы (*.pas *.txt)");
 
 // The extension that a name typed without one receives for a file type.
 QString DefaultSuffix(const QString& filter)
@@ -179,13 +183,30 @@ void TForm1::FitDesignedGeometry()
         }
     }
     const int titles = FitGroupBoxTitles(centralwidget);
-    centralwidget->setFixedSize(qCeil(kClientWidth * scale),
-                                qCeil((kClientHeight - kStatusBarHeight) * scale) + titles);
+    designedClient_ = QSize(qCeil(kClientWidth * scale), qCeil((kClientHeight - kStatusBarHeight) * scale) + titles);
+    centralwidget->setMinimumSize(designedClient_);
     StatusBar1->setFixedHeight(qCeil(kStatusBarHeight * scale));
     StatusBar1->setSizeGripEnabled(false);
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    setFixedSize(sizeHint());
+    // The designed size is the smallest; the extra room of a larger window
+    // goes to the code view, the track bar stretches below it, and the
+    // buttons keep their distance from the bottom edge.
+    growing_ = {{GroupBox6, GroupBox6->geometry(), true, true, false},
+                {Memo1, Memo1->geometry(), true, true, false},
+                {TrackBar1, TrackBar1->geometry(), true, false, true}};
+    for (QPushButton* button : {Button1, Button2, Button3, Button4})
+        growing_.push_back({button, button->geometry(), false, false, true});
+    centralwidget->installEventFilter(this);
+    setMinimumSize(sizeHint());
+}
+
+void TForm1::LayOutGrown()
+{
+    const int wider = qMax(0, centralwidget->width() - designedClient_.width());
+    const int taller = qMax(0, centralwidget->height() - designedClient_.height());
+    for (const TGrowing& g : growing_)
+        g.Control->setGeometry(g.Designed.x(), g.Designed.y() + (g.Lower ? taller : 0),
+                               g.Designed.width() + (g.Wider ? wider : 0),
+                               g.Designed.height() + (g.Taller ? taller : 0));
 }
 
 void TForm1::SetUpCodeView()
@@ -194,8 +215,12 @@ void TForm1::SetUpCodeView()
     Memo1->setWordWrapMode(QTextOption::WordWrap);
     Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    Memo1->setTabChangesFocus(true);
+    // The code in the system's fixed-width face, at the designed size.
+    QFont code = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    code.setPointSize(Memo1->font().pointSize());
+    Memo1->setFont(code);
     highlighter_ = new TPascalHighlighter(Memo1->document());
+    highlighter_->SetView(Memo1);
     marks_.SetView(Memo1);
     highlighter_->SetPalette(Memo1->palette());
     // Zoom keys and Ctrl + wheel move the track bar, not the view's own zoom.
@@ -244,6 +269,31 @@ void TForm1::SetUpSaveDialog()
             [this](const QString& filter) { SaveDialog1->setDefaultSuffix(DefaultSuffix(filter)); });
 }
 
+// Made on the first opening, like the save dialog, and keeping its folder.
+void TForm1::SetUpOpenDialog()
+{
+    if (OpenDialog1)
+        return;
+    OpenDialog1 = new QFileDialog(this);
+    OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
+    OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
+    OpenDialog1->setFileMode(QFileDialog::ExistingFile);
+    OpenDialog1->setNameFilters({kProgramsFilter, kPasFilter, kTxtFilter});
+    OpenDialog1->selectNameFilter(kProgramsFilter);
+}
+
+// The next save offers the file under its own name, folder and type.
+void TForm1::OfferForSaving(const QString& path)
+{
+    SetUpSaveDialog();
+    const QString filter = QFileInfo(path).suffix().compare(QLatin1String("txt"), Qt::CaseInsensitive) == 0
+                               ? kTxtFilter
+                               : kPasFilter;
+    SaveDialog1->selectNameFilter(filter);
+    SaveDialog1->setDefaultSuffix(DefaultSuffix(filter));
+    SaveDialog1->selectFile(path);
+}
+
 void TForm1::ConnectReactions()
 {
     connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
@@ -273,6 +323,7 @@ void TForm1::ConnectReactions()
     connect(N12, &QAction::triggered, this, &TForm1::N12Click);
     connect(N13, &QAction::triggered, this, &TForm1::N13Click);
     connect(N14, &QAction::triggered, this, &TForm1::N14Click);
+    connect(N15, &QAction::triggered, this, &TForm1::N15Click);
 }
 
 void TForm1::FormCreate()
@@ -311,6 +362,11 @@ void TForm1::ShowMessage(const std::string& caption, const std::string& text)
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == centralwidget) {
+        if (event->type() == QEvent::Resize)
+            LayOutGrown();
+        return false;
+    }
     if (watched == Memo1 || watched == Memo1->viewport())
         return CodeViewEvent(event);
     if (auto* button = qobject_cast<QPushButton*>(watched)) {
@@ -410,17 +466,56 @@ void TForm1::showEvent(QShowEvent* event)
     QMainWindow::showEvent(event);
 }
 
+void TForm1::closeEvent(QCloseEvent* event)
+{
+    if (!MayDropChanges()) {
+        event->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(event);
+}
+
+// Typed or undone-to changes that no save has written are asked about;
+// a generated program, a saved or opened one and an empty view are not.
+bool TForm1::MayDropChanges()
+{
+    const QTextDocument* document = Memo1->document();
+    if (document->isEmpty() || !document->isModified())
+        return true;
+    QMessageBox box(QMessageBox::Question, QGuiApplication::applicationDisplayName(),
+                    QStringLiteral("Сохранить изменения в программе?"),
+                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
+    box.button(QMessageBox::Save)->setText(QStringLiteral("Сохранить"));
+    box.button(QMessageBox::Discard)->setText(QStringLiteral("Не сохранять"));
+    box.button(QMessageBox::Cancel)->setText(QStringLiteral("Отмена"));
+    box.setDefaultButton(QMessageBox::Save);
+    box.setEscapeButton(QMessageBox::Cancel);
+    switch (TMessageBox::Exec(box)) {
+    case QMessageBox::Save:
+        return SaveWithDialog();
+    case QMessageBox::Discard:
+        return true;
+    default:
+        return false;
+    }
+}
+
 void TForm1::Button1Click()
 {
     CloseCompilerMessages();
-    TPlainTextCodeView view(Memo1);
-    kodrel::GenerateProgramText(ReadGenerationOptions(), view, *this);
+    {
+        TPlainTextCodeView view(Memo1);
+        kodrel::GenerateProgramText(ReadGenerationOptions(), view, *this);
+    }
+    // A generated program is not the user's work: it closes without a
+    // question until it is edited.
+    Memo1->document()->setModified(false);
 }
 
 void TForm1::Button2Click()
 {
     CloseCompilerMessages();
-    Memo1->clear();
+    ReplaceCodeViewText(Memo1, QString());
 }
 
 void TForm1::Button3Click()
@@ -438,14 +533,19 @@ void TForm1::Button3Click()
 
 void TForm1::Button4Click()
 {
+    SaveWithDialog();
+}
+
+bool TForm1::SaveWithDialog()
+{
     SetUpSaveDialog();
     SaveDialog1->setDefaultSuffix(DefaultSuffix(SaveDialog1->selectedNameFilter()));
     const QString path = TFileDialog::ExecSave(*SaveDialog1);
     if (path.isEmpty())
-        return;
+        return false;
     // Offered again, with its folder, the next time.
     SaveDialog1->selectFile(path);
-    SaveCodeView(path);
+    return SaveCodeView(path);
 }
 
 // The code view's text as a save writes it: Windows-1251, CR LF.
@@ -456,12 +556,12 @@ kodrel::TEncodeResult TForm1::CodeViewBytes() const
         std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), std::size_t(text.size())));
 }
 
-void TForm1::SaveCodeView(const QString& path)
+bool TForm1::SaveCodeView(const QString& path)
 {
     const kodrel::TEncodeResult encoded = CodeViewBytes();
     if (!encoded.Ok) {
         ShowApplicationError(this, UnencodableMessage(encoded, QStringLiteral("файл не сохранён")));
-        return;
+        return false;
     }
     // The old file is replaced only once the new one is whole and on the
     // disk; every failure on the way is reported, and the old file stays.
@@ -469,9 +569,11 @@ void TForm1::SaveCodeView(const QString& path)
         kodrel::os::WriteFileAtomically(SystemPath(path), encoded.Bytes);
     } catch (const kodrel::os::TWriteError& error) {
         ShowApplicationError(this, SystemText(error.Message()));
-        return;
+        return false;
     }
+    Memo1->document()->setModified(false);
     ShowStatus(QStringLiteral("Сохранено: %1").arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath())));
+    return true;
 }
 
 void TForm1::Edit1KeyPress(QChar& Key) { FilterDigit(Key); }
@@ -506,7 +608,7 @@ void TForm1::N2Click()
 {
     CloseCompilerMessages();
     const QScopedValueRollback<bool> own(programChange_, true);
-    Memo1->clear();
+    ReplaceCodeViewText(Memo1, QString());
     for (QLineEdit* edit : numberFields_)
         edit->clear();
     for (QCheckBox* box : checkBoxes_)
@@ -522,8 +624,10 @@ void TForm1::N10Click() { Button2->click(); }
 
 void TForm1::N9Click()
 {
-    close();
-    QCoreApplication::quit();
+    // The help and about windows may still be open: the application ends
+    // with the main window, unless the user keeps it.
+    if (close())
+        QCoreApplication::quit();
 }
 
 void TForm1::N12Click()
@@ -570,6 +674,26 @@ void TForm1::N14Click()
     }
     CloseCompilerMessages();
     runner_->Run(QByteArray::fromStdString(encoded.Bytes));
+}
+
+void TForm1::N15Click()
+{
+    SetUpOpenDialog();
+    const QString path = TFileDialog::ExecOpen(*OpenDialog1);
+    if (path.isEmpty())
+        return;
+    const TCodeFile file = ReadCodeFile(path);
+    if (!file.Error.isEmpty()) {
+        ShowApplicationError(this, file.Error);
+        return;
+    }
+    if (!MayDropChanges())
+        return;
+    CloseCompilerMessages();
+    ReplaceCodeViewText(Memo1, file.Text);
+    Memo1->document()->setModified(false);
+    OfferForSaving(path);
+    ShowStatus(QStringLiteral("Открыто: %1").arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath())));
 }
 
 void TForm1::RunEnded()

@@ -43,6 +43,7 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void FormCreate();                  // the window made: application title, track bar
@@ -68,6 +69,7 @@ private:
     void N12Click();                    // Справка → "Справка"
     void N13Click();                    // Справка → "О программе"
     void N14Click();                    // Код → "Запустить": compile and run the view's program
+    void N15Click();                    // Файл → "Открыть…": a saved program into the code view
 
     bool CodeViewEvent(QEvent* event);
     kodrel::TEncodeResult CodeViewBytes() const;
@@ -85,7 +87,14 @@ private:
     void ConnectReactions();
     void SetUpCodeView();
     void SetUpSaveDialog();
-    void SaveCodeView(const QString& path);
+    void SetUpOpenDialog();
+    bool SaveWithDialog();                 // false when cancelled or failed
+    bool SaveCodeView(const QString& path);
+    void OfferForSaving(const QString& path);
+    // Whether the view's text may be replaced or dropped: nothing unsaved
+    // would be lost, or the user said so, or saved it.
+    bool MayDropChanges();
+    void LayOutGrown();
 
     // The controls of one row of the task table.
     struct TTaskControls {
@@ -104,12 +113,21 @@ private:
     QDialog* help_ = nullptr;
     QDialog* about_ = nullptr;
     QFileDialog* SaveDialog1 = nullptr;
+    QFileDialog* OpenDialog1 = nullptr;
     QLabel* CaretPosition = nullptr;  // in StatusBar1
     TPascalHighlighter* highlighter_ = nullptr;
     TProgramRunner* runner_ = nullptr;  // made on the first run
     TForm4* errors_ = nullptr;          // the compiler's messages, made on the first errors
     TCompilerMarks marks_;              // their places in the code view
     int wheelZoom_ = 0;
+    // The controls that follow the window's size, with their designed places.
+    struct TGrowing {
+        QWidget* Control;
+        QRect Designed;
+        bool Wider, Taller, Lower;
+    };
+    std::vector<TGrowing> growing_;
+    QSize designedClient_;
     TFirstShowPlacement placement_;
 };
 

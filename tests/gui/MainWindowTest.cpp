@@ -368,9 +368,10 @@ void TestMainWindow::startsAsDesigned()
     for (const kodrel::TTask& task : kodrel::kTasks)
         QVERIFY2(!(o.*task.Flag) && !(initial.*task.Flag), task.Option);
 
-    // Fixed size, no maximise button.
-    QCOMPARE(window->minimumSize(), window->maximumSize());
-    QVERIFY(!(window->windowFlags() & Qt::WindowMaximizeButtonHint));
+    // The designed size is the smallest; the window grows and maximises.
+    QCOMPARE(window->size(), window->minimumSize());
+    QVERIFY(window->maximumSize().width() > window->width() && window->maximumSize().height() > window->height());
+    QVERIFY(window->windowFlags() & Qt::WindowMaximizeButtonHint);
     QVERIFY(window->windowFlags() & Qt::WindowMinimizeButtonHint);
 }
 
@@ -420,8 +421,8 @@ void TestMainWindow::menu()
     QCOMPARE(entries.size(), 3);
     const QStringList titles = {QStringLiteral("Файл"), QStringLiteral("Код"), QStringLiteral("Справка")};
     const QList<QStringList> items = {
-        {QStringLiteral("Перезапустить"), QString(), QStringLiteral("Сохранить в файл"), QString(),
-         QStringLiteral("Выход")},
+        {QStringLiteral("Перезапустить"), QString(), QStringLiteral("Открыть…"), QStringLiteral("Сохранить в файл"),
+         QString(), QStringLiteral("Выход")},
         {QStringLiteral("Вывести"), QStringLiteral("Скопировать в буфер обмена"), QStringLiteral("Очистить"), QString(),
          QStringLiteral("Запустить")},
         {QStringLiteral("Справка"), QStringLiteral("О программе")},
@@ -430,6 +431,7 @@ void TestMainWindow::menu()
     const QHash<QString, QKeySequence> shortcuts = {
         {QStringLiteral("N6"), QKeySequence(Qt::Key_F5)},
         {QStringLiteral("N4"), QKeySequence(Qt::CTRL | Qt::Key_S)},
+        {QStringLiteral("N15"), QKeySequence(Qt::CTRL | Qt::Key_O)},
         {QStringLiteral("N12"), QKeySequence(Qt::Key_F1)},
         {QStringLiteral("N14"), QKeySequence(Qt::Key_F9)},
     };
@@ -953,7 +955,7 @@ void TestMainWindow::codeViewEditing()
     QTest::keyClick(memo, Qt::Key_Return);
     QTest::keyClicks(memo, QStringLiteral("c"));
     QCOMPARE(CodeViewText(memo), QStringLiteral("ab\r\nc"));
-    QTest::keyClick(memo, Qt::Key_Tab);
+    QTest::keyClick(memo, Qt::Key_Tab, Qt::ControlModifier);
     QCOMPARE(CodeViewText(memo), QStringLiteral("ab\r\nc"));
     QVERIFY(!memo->hasFocus());
     // A long text is kept whole; wrapping changes nothing in it.
@@ -1387,7 +1389,11 @@ void TestMainWindow::oneFontInMenusBoxesAndTheSaveDialog()
     QVERIFY(same(Find<QMenu>("N5")->font()));
     QVERIFY(same(window->menuBar()->font()));
     QVERIFY(same(Edit(1)->font()));
-    QCOMPARE(Memo()->font().family(), designed.family());  // its size is the track bar's
+    // The code alone is in the fixed-width face; its size is the track bar's.
+    QVERIFY2(QFontInfo(Memo()->font()).fixedPitch(), qPrintable(QFontInfo(Memo()->font()).family()));
+    for (QWidget* control : window->findChildren<QWidget*>())
+        if (control != Memo() && !Memo()->isAncestorOf(control))
+            QVERIFY2(!QFontInfo(control->font()).fixedPitch(), qPrintable(control->objectName()));
 
     QFont boxFont;
     TMessageBox::SetNextAnswer([&boxFont](QMessageBox& box) {

@@ -1,0 +1,241 @@
+#include "CodeEditor.h"
+
+#include <QKeyEvent>
+#include <QPainter>
+#include <QTextBlock>
+#include <QtMath>
+
+namespace {
+
+// The generated programs' indentation step.
+const QString kIndent = QStringLiteral("  ");
+
+// Blanks on either side of the numbers, in the width of a digit.
+constexpr qreal kGutterPadding = 0.75;
+
+}  // namespace
+
+// The strip on the code view's left that shows the line numbers.
+class TCodeGutter : public QWidget {
+public:
+    explicit TCodeGutter(TCodeEditor* editor) : QWidget(editor), editor_(editor)
+    {
+        setObjectName(QStringLiteral("LineNumbers"));
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override { editor_->PaintGutter(event); }
+
+private:
+    TCodeEditor* editor_;
+};
+
+TCodeEditor::TCodeEditor(QWidget* parent) : QPlainTextEdit(parent), gutter_(new TCodeGutter(this))
+{
+    connect(this, &QPlainTextEdit::blockCountChanged, this, &TCodeEditor::UpdateGutterWidth);
+    connect(this, &QPlainTextEdit::updateRequest, this, &TCodeEditor::UpdateGutter);
+    connect(this, &QPlainTextEdit::cursorPositionChanged, this, &TCodeEditor::CaretMoved);
+    UpdateGutterWidth();
+}
+
+int TCodeEditor::GutterWidth() const
+{
+    int digits = 2;
+    for (int lines = blockCount(); lines >= 100; lines /= 10)
+        ++digits;
+    const int digit = fontMetrics().horizontalAdvance(QLatin1Char('9'));
+    return digits * digit + qCeil(2 * kGutterPadding * digit);
+}
+
+void TCodeEditor::UpdateGutterWidth()
+{
+    const int width = GutterWidth();
+    if (width == gutterWidth_)
+        return;
+    gutterWidth_ = width;
+    setViewportMargins(width, 0, 0, 0);
+    const QRect contents = contentsRect();
+    gutter_->setGeometry(contents.left(), contents.top(), width, contents.height());
+}
+
+void TCodeEditor::UpdateGutter(const QRect& rect, int dy)
+{
+    if (dy != 0) {
+        gutter_->scroll(0, dy);
+        caretLine_.translate(0, dy);
+    }
+    else
+        gutter_->update(0, rect.y(), gutter_->width(), rect.height());
+}
+
+void TCodeEditor::resizeEvent(QResizeEvent* event)
+{
+    QPlainTextEdit::resizeEvent(event);
+    const QRect contents = contentsRect();
+    gutter_->setGeometry(contents.left(), contents.top(), gutterWidth_, contents.height());
+}
+
+void TCodeEditor::changeEvent(QEvent* event)
+{
+    QPlainTextEdit::changeEvent(event);
+    if (event->type() == QEvent::FontChange) {
+        gutterWidth_ = 0;  // the digits' width changed with the font
+        UpdateGutterWidth();
+    }
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::PaletteChange)
+        gutter_->update();
+}
+
+void TCodeEditor::PaintGutter(QPaintEvent* event)
+{
+    QPainter painter(gutter_);
+    painter.fillRect(event->rect(), palette().color(QPalette::Window));
+    painter.setFont(font());
+    const QColor number = palette().color(QPalette::Disabled, QPalette::Text);
+    const QColor caretNumber = palette().color(QPalette::Text);
+    const int digit = fontMetrics().horizontalAdvance(QLatin1Char('9'));
+    const int right = gutter_->width() - qCeil(kGutterPadding * digit);
+    const int caret = textCursor().blockNumber();
+
+    QTextBlock block = firstVisibleBlock();
+    qreal top = blockBoundingGeometry(block).translated(contentOffset()).top();
+    const int height = fontMetrics().height();
+    // A wrapped line is numbered once, on its first row.
+    while (block.isValid() && top <= event->rect().bottom()) {
+        const qreal bottom = top + blockBoundingRect(block).height();
+        if (block.isVisible() && bottom >= event->rect().top()) {
+            painter.setPen(block.blockNumber() == caret ? caretNumber : number);
+            painter.drawText(0, qRound(top), right, height, Qt::AlignRight | Qt::AlignTop,
+                             QString::number(block.blockNumber() + 1));
+        }
+        block = block.next();
+        top = bottom;
+    }
+}
+
+QRect TCodeEditor::CaretLineRect() const
+{
+    const QTextBlock block = textCursor().block();
+    if (!block.isValid())
+        return {};
+    const QRectF line = blockBoundingGeometry(block).translated(contentOffset());
+    return QRect(0, qFloor(line.top()), viewport()->width(), qCeil(line.height()) + 1);
+}
+
+// The caret line's background and its number follow the caret; only the
+// lines it left and entered are painted again.
+void TCodeEditor::CaretMoved()
+{
+    const int block = textCursor().blockNumber();
+    if (block == caretBlock_)
+        return;
+    caretBlock_ = block;
+    for (const QRect& line : {caretLine_, CaretLineRect()}) {
+        viewport()->update(line);
+        gutter_->update(0, line.y(), gutter_->width(), line.height());
+    }
+    caretLine_ = CaretLineRect();
+}
+
+void TCodeEditor::paintEvent(QPaintEvent* event)
+{
+    {
+        QPainter painter(viewport());
+        const QRect line = CaretLineRect().intersected(event->rect());
+        if (!line.isEmpty())
+            painter.fillRect(line, palette().color(QPalette::AlternateBase));
+    }
+    QPlainTextEdit::paintEvent(event);
+}
+
+bool TCodeEditor::event(QEvent* event)
+{
+    // Ctrl+Tab is a shortcut nowhere else in the window: it is taken here,
+    // before the window's shortcut map, to move the focus.
+    if (event->type() == QEvent::ShortcutOverride) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) &&
+            (key->modifiers() & Qt::ControlModifier)) {
+            event->accept();
+            return true;
+        }
+    }
+    return QPlainTextEdit::event(event);
+}
+
+void TCodeEditor::keyPressEvent(QKeyEvent* event)
+{
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    const bool tab = event->key() == Qt::Key_Tab;
+    const bool backtab = event->key() == Qt::Key_Backtab || (tab && (modifiers & Qt::ShiftModifier));
+    if (!tab && !backtab) {
+        QPlainTextEdit::keyPressEvent(event);
+        return;
+    }
+    if (modifiers & Qt::ControlModifier) {
+        // The widget's own focus chain, not the editor's, which keeps Tab.
+        QWidget::focusNextPrevChild(!backtab);
+    } else if (modifiers & (Qt::AltModifier | Qt::MetaModifier)) {
+        event->ignore();
+        return;
+    } else if (backtab) {
+        ShiftLines(false);
+    } else if (textCursor().hasSelection()) {
+        ShiftLines(true);
+    } else {
+        textCursor().insertText(kIndent);
+        ensureCursorVisible();
+    }
+    event->accept();
+}
+
+// Indents or unindents the lines that the selection touches, the caret's
+// line without one, as one step of the undo stack; afterwards they are
+// selected whole, so that the next Tab takes the same lines.
+void TCodeEditor::ShiftLines(bool in)
+{
+    QTextCursor caret = textCursor();
+    const int start = caret.selectionStart();
+    int end = caret.selectionEnd();
+    QTextBlock first = document()->findBlock(start);
+    QTextBlock last = document()->findBlock(end);
+    // A selection that ends at the start of a line does not take that line.
+    if (caret.hasSelection() && last != first && end == last.position())
+        last = last.previous();
+    const bool hadSelection = caret.hasSelection();
+
+    QTextCursor edit(document());
+    edit.beginEditBlock();
+    for (QTextBlock block = first;; block = block.next()) {
+        if (in) {
+            if (block.length() > 1) {  // an empty line stays empty
+                edit.setPosition(block.position());
+                edit.insertText(kIndent);
+            }
+        } else {
+            const QString text = block.text();
+            int blanks = 0;
+            if (text.startsWith(QLatin1Char('\t')))
+                blanks = 1;
+            else
+                while (blanks < kIndent.size() && blanks < text.size() && text[blanks] == QLatin1Char(' '))
+                    ++blanks;
+            if (blanks > 0) {
+                edit.setPosition(block.position());
+                edit.setPosition(block.position() + blanks, QTextCursor::KeepAnchor);
+                edit.removeSelectedText();
+            }
+        }
+        if (block == last)
+            break;
+    }
+    edit.endEditBlock();
+
+    if (hadSelection) {
+        QTextCursor lines(document());
+        lines.setPosition(first.position());
+        lines.setPosition(last.position() + last.length() - 1, QTextCursor::KeepAnchor);
+        setTextCursor(lines);
+    }
+    ensureCursorVisible();
+}
