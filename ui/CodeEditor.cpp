@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QTextBlock>
+#include <QTextDocument>
 #include <QtMath>
 
 namespace {
@@ -14,6 +15,23 @@ const QString kIndent = QStringLiteral("  ");
 constexpr qreal kGutterPadding = 0.75;
 
 }  // namespace
+
+// The view's layout, told of a change only where the text changed or was
+// coloured. The document joins the range a highlighter recolours to the
+// edited one and then adds the removed length to both, which reaches into
+// the next line and repaints the whole view for every key; the range in the
+// new text is from `from` over `added` characters, a removal's own line
+// when nothing was added.
+class TCodeDocumentLayout : public QPlainTextDocumentLayout {
+public:
+    using QPlainTextDocumentLayout::QPlainTextDocumentLayout;
+
+protected:
+    void documentChanged(int from, int, int added) override
+    {
+        QPlainTextDocumentLayout::documentChanged(from, 0, qMax(added, 1));
+    }
+};
 
 // The strip on the code view's left that shows the line numbers.
 class TCodeGutter : public QWidget {
@@ -32,6 +50,9 @@ private:
 
 TCodeEditor::TCodeEditor(QWidget* parent) : QPlainTextEdit(parent), gutter_(new TCodeGutter(this))
 {
+    auto* document = new QTextDocument(this);
+    document->setDocumentLayout(new TCodeDocumentLayout(document));
+    setDocument(document);
     connect(this, &QPlainTextEdit::blockCountChanged, this, &TCodeEditor::UpdateGutterWidth);
     connect(this, &QPlainTextEdit::updateRequest, this, &TCodeEditor::UpdateGutter);
     connect(this, &QPlainTextEdit::cursorPositionChanged, this, &TCodeEditor::CaretMoved);
@@ -86,6 +107,22 @@ void TCodeEditor::changeEvent(QEvent* event)
         gutter_->update();
 }
 
+QList<TCodeEditor::TLineNumber> TCodeEditor::LineNumbers(int top, int bottom) const
+{
+    QList<TLineNumber> numbers;
+    QTextBlock block = firstVisibleBlock();
+    qreal y = blockBoundingGeometry(block).translated(contentOffset()).top();
+    // A wrapped line is numbered once, on its first row.
+    while (block.isValid() && y <= bottom) {
+        const qreal next = y + blockBoundingRect(block).height();
+        if (block.isVisible() && next >= top)
+            numbers.push_back({block.blockNumber() + 1, qRound(y)});
+        block = block.next();
+        y = next;
+    }
+    return numbers;
+}
+
 void TCodeEditor::PaintGutter(QPaintEvent* event)
 {
     QPainter painter(gutter_);
@@ -95,21 +132,11 @@ void TCodeEditor::PaintGutter(QPaintEvent* event)
     const QColor caretNumber = palette().color(QPalette::Text);
     const int digit = fontMetrics().horizontalAdvance(QLatin1Char('9'));
     const int right = gutter_->width() - qCeil(kGutterPadding * digit);
-    const int caret = textCursor().blockNumber();
-
-    QTextBlock block = firstVisibleBlock();
-    qreal top = blockBoundingGeometry(block).translated(contentOffset()).top();
+    const int caret = textCursor().blockNumber() + 1;
     const int height = fontMetrics().height();
-    // A wrapped line is numbered once, on its first row.
-    while (block.isValid() && top <= event->rect().bottom()) {
-        const qreal bottom = top + blockBoundingRect(block).height();
-        if (block.isVisible() && bottom >= event->rect().top()) {
-            painter.setPen(block.blockNumber() == caret ? caretNumber : number);
-            painter.drawText(0, qRound(top), right, height, Qt::AlignRight | Qt::AlignTop,
-                             QString::number(block.blockNumber() + 1));
-        }
-        block = block.next();
-        top = bottom;
+    for (const TLineNumber& line : LineNumbers(event->rect().top(), event->rect().bottom())) {
+        painter.setPen(line.Line == caret ? caretNumber : number);
+        painter.drawText(0, line.Top, right, height, Qt::AlignRight | Qt::AlignTop, QString::number(line.Line));
     }
 }
 
@@ -168,6 +195,13 @@ void TCodeEditor::keyPressEvent(QKeyEvent* event)
     const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
     const bool tab = event->key() == Qt::Key_Tab;
     const bool backtab = event->key() == Qt::Key_Backtab || (tab && (modifiers & Qt::ShiftModifier));
+    // Ctrl+Y redoes on every platform, beside the platform's own keys
+    // (Ctrl+Shift+Z on X11, where Ctrl+Y is not one of them).
+    if (event->key() == Qt::Key_Y && modifiers == Qt::ControlModifier && !isReadOnly()) {
+        redo();
+        event->accept();
+        return;
+    }
     if (!tab && !backtab) {
         QPlainTextEdit::keyPressEvent(event);
         return;

@@ -9,7 +9,7 @@
 // Tab inserts two blanks, the generated programs' indentation step, or
 // indents the selected lines by them; Shift+Tab takes up to two leading
 // blanks off the caret's or the selected lines. Ctrl+Tab and Ctrl+Shift+Tab
-// move the focus on and back.
+// move the focus on and back. Ctrl+Y redoes, as Ctrl+Shift+Z does.
 class TCodeEditor : public QPlainTextEdit {
     Q_OBJECT
 
@@ -19,6 +19,14 @@ public:
     // The gutter, and the width it takes for the number of lines now.
     QWidget* Gutter() const { return gutter_; }
     int GutterWidth() const;
+
+    // The numbers the gutter shows between two heights of the view: each
+    // line's number, from 1, at the top of its first row.
+    struct TLineNumber {
+        int Line;
+        int Top;
+    };
+    QList<TLineNumber> LineNumbers(int top, int bottom) const;
 
 protected:
     bool event(QEvent* event) override;

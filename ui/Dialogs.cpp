@@ -1,7 +1,6 @@
 #include "Dialogs.h"
 
 #include <deque>
-#include <optional>
 
 #include <QFileDialog>
 
@@ -13,10 +12,10 @@ std::deque<TMessageBox::TAnswer>& Answers()
     return answers;
 }
 
-std::optional<QString>& NextFileName()
+std::deque<QString>& NextFileNames()
 {
-    static std::optional<QString> name;
-    return name;
+    static std::deque<QString> names;
+    return names;
 }
 
 }  // namespace
@@ -49,8 +48,11 @@ namespace {
 
 QString ChosenFile(QFileDialog& dialog)
 {
-    if (std::optional<QString> name = std::exchange(NextFileName(), std::nullopt))
-        return *name;
+    if (!NextFileNames().empty()) {
+        const QString name = NextFileNames().front();
+        NextFileNames().pop_front();
+        return name;
+    }
     if (dialog.exec() != QDialog::Accepted)
         return {};
     return dialog.selectedFiles().value(0);
@@ -70,15 +72,15 @@ QString TFileDialog::ExecOpen(QFileDialog& dialog)
 
 void TFileDialog::SetNextFileName(const QString& name)
 {
-    NextFileName() = name;
+    NextFileNames().push_back(name);
 }
 
 bool TFileDialog::HasNextFileName()
 {
-    return NextFileName().has_value();
+    return !NextFileNames().empty();
 }
 
 void TFileDialog::ClearNextFileName()
 {
-    NextFileName().reset();
+    NextFileNames().clear();
 }

@@ -22,9 +22,9 @@ public:
     static void ClearAnswers();
 };
 
-// The save and open dialogs are shown through here. A test can name the next file
-// chosen: it is taken as if the user had chosen it, and the dialog is not
-// shown; an empty name stands for cancelling.
+// The save and open dialogs are shown through here. A test can name the next
+// files chosen, in order: each is taken as if the user had chosen it in the
+// next dialog, which is not shown; an empty name stands for cancelling.
 class TFileDialog {
 public:
     // The chosen file, or an empty text when the user cancelled.

@@ -1,0 +1,638 @@
+// The code view as a code editor, driven through the main window's real
+// widgets: the line numbers, Tab, undoing a replacement, the question before
+// unsaved work is dropped, opening a file, and the window that grows.
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QFileDialog>
+#include <QFontInfo>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QSlider>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
+#include <QWindow>
+
+#include "CodeEditor.h"
+#include "CodeFile.h"
+#include "Dialogs.h"
+#include "GuiTestSupport.h"
+#include "PlainTextCodeView.h"
+#include "Unit1.h"
+
+using namespace kodrel::test;
+
+namespace {
+
+// The colour of comments on a light base.
+const QColor kCommentColour(0x00, 0x73, 0x00);
+
+// Whether a whole line is coloured as a comment.
+bool IsComment(const QTextBlock& block)
+{
+    const QList<QTextLayout::FormatRange> formats = block.layout()->formats();
+    return formats.size() == 1 && formats[0].start == 0 && formats[0].length >= block.length() - 1 &&
+           formats[0].format.foreground().color() == kCommentColour;
+}
+
+QString Lines(int count, const QString& line = QStringLiteral("x := 1;"))
+{
+    QStringList lines;
+    for (int i = 0; i < count; ++i)
+        lines << line;
+    return lines.join(QLatin1Char('\n'));
+}
+
+// What the close question showed and was answered with.
+struct TQuestion {
+    bool Asked = false;
+    QString Text;
+    QStringList Buttons;
+};
+
+void AnswerQuestion(TQuestion& seen, QMessageBox::StandardButton answer)
+{
+    TMessageBox::SetNextAnswer([&seen, answer](QMessageBox& box) {
+        seen.Asked = true;
+        seen.Text = box.text();
+        for (QAbstractButton* button : box.buttons())
+            seen.Buttons << button->text();
+        seen.Buttons.sort();
+        return answer;
+    });
+}
+
+}  // namespace
+
+class TestCodeEditor : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void gutterNumbersEachLineOnceAndGrowsWithTheCount();
+    void tabIndentsAndCtrlTabMovesTheFocus_data();
+    void tabIndentsAndCtrlTabMovesTheFocus();
+    void everyReplacementCanBeUndone_data();
+    void everyReplacementCanBeUndone();
+    void closeAsksOnlyAboutUnsavedWork_data();
+    void closeAsksOnlyAboutUnsavedWork();
+    void closeQuestionAnswers_data();
+    void closeQuestionAnswers();
+    void openReadsEitherEncodingAndAnyLineEnds_data();
+    void openReadsEitherEncodingAndAnyLineEnds();
+    void openRefusesWhatIsNotAProgramFile_data();
+    void openRefusesWhatIsNotAProgramFile();
+    void openOverUnsavedWorkAsksFirst();
+    void grownWindowGivesTheRoomToTheCodeView();
+    void keystrokeRepaintsItsLineOnly();
+    void commentOpenedAtTheTopColoursWhatIsShownFirst();
+
+private:
+    template <typename T>
+    T* Find(const char* name) const
+    {
+        return FindControl<T>(window, name);
+    }
+    TCodeEditor* Memo() const { return Find<TCodeEditor>("Memo1"); }
+    QPushButton* Button(int number) const
+    {
+        return Find<QPushButton>(qPrintable(QStringLiteral("Button%1").arg(number)));
+    }
+    QAction* Menu(const char* name) const { return Find<QAction>(name); }
+    void ChooseComplete();
+    void Type(const QString& text);
+    void Open(const QString& path);
+    QString Path(const char* name) const { return folder->filePath(QString::fromLatin1(name)); }
+
+    TForm1* window = nullptr;
+    std::unique_ptr<QTemporaryDir> folder;
+};
+
+void TestCodeEditor::init()
+{
+    folder = std::make_unique<QTemporaryDir>();
+    window = new TForm1;
+    window->show();
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+}
+
+void TestCodeEditor::cleanup()
+{
+    const int unusedAnswers = TMessageBox::PendingAnswers();
+    const bool unusedFileName = TFileDialog::HasNextFileName();
+    TMessageBox::ClearAnswers();
+    TFileDialog::ClearNextFileName();
+    QCOMPARE(unusedAnswers, 0);
+    QVERIFY(!unusedFileName);
+    // Nothing left to ask about.
+    Memo()->document()->setModified(false);
+    delete window;
+    window = nullptr;
+    folder.reset();
+}
+
+void TestCodeEditor::ChooseComplete()
+{
+    QTest::keyClicks(Find<QLineEdit>("Edit1"), QStringLiteral("5"));
+    QTest::mouseClick(Find<QRadioButton>("RadioButton5"), Qt::LeftButton);
+    QTest::mouseClick(Find<QRadioButton>("RadioButton4"), Qt::LeftButton);
+    QTest::mouseClick(Find<QCheckBox>("CheckBox1"), Qt::LeftButton, Qt::NoModifier, QPoint(5, 8));
+}
+
+// Typed at the end of the view, as a user types.
+void TestCodeEditor::Type(const QString& text)
+{
+    Memo()->setFocus();
+    Memo()->moveCursor(QTextCursor::End);
+    QTest::keyClicks(Memo(), text);
+}
+
+void TestCodeEditor::Open(const QString& path)
+{
+    TFileDialog::SetNextFileName(path);
+    Menu("N15")->trigger();
+    QVERIFY(!TFileDialog::HasNextFileName());
+}
+
+void TestCodeEditor::gutterNumbersEachLineOnceAndGrowsWithTheCount()
+{
+    TCodeEditor* memo = Memo();
+    QVERIFY(memo->Gutter()->isVisible());
+    memo->setPlainText(Lines(99));
+    const int twoDigits = memo->Gutter()->width();
+    QCOMPARE(memo->viewport()->geometry().left(), memo->contentsRect().left() + twoDigits);
+    memo->setPlainText(Lines(100));
+    QVERIFY2(memo->Gutter()->width() > twoDigits, qPrintable(QString::number(memo->Gutter()->width())));
+    QCOMPARE(memo->viewport()->geometry().left(), memo->contentsRect().left() + memo->Gutter()->width());
+
+    // Line 2 wraps over several rows; it has one number, and line 3's
+    // number stands on line 3's first row.
+    memo->setPlainText(QStringLiteral("uses crt;\n") + QStringLiteral("abc ").repeated(100) + QStringLiteral("\nend."));
+    QCoreApplication::processEvents();
+    const QList<TCodeEditor::TLineNumber> numbers = memo->LineNumbers(0, memo->viewport()->height());
+    QCOMPARE(numbers.size(), 3);
+    QCOMPARE(numbers[0].Line, 1);
+    QCOMPARE(numbers[1].Line, 2);
+    QCOMPARE(numbers[2].Line, 3);
+    const QTextBlock third = memo->document()->findBlockByNumber(2);
+    QTextCursor atThird(third);
+    QCOMPARE(numbers[2].Top, memo->cursorRect(atThird).top());
+    QVERIFY(numbers[2].Top - numbers[1].Top >= 3 * memo->fontMetrics().lineSpacing());
+
+    // The gutter follows the zoom.
+    const int before = memo->Gutter()->width();
+    Find<QSlider>("TrackBar1")->setValue(20);
+    QVERIFY(memo->Gutter()->width() > before);
+    QCOMPARE(memo->viewport()->geometry().left(), memo->contentsRect().left() + memo->Gutter()->width());
+}
+
+void TestCodeEditor::tabIndentsAndCtrlTabMovesTheFocus_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("selectFrom");  // -1: no selection, caret at selectTo
+    QTest::addColumn<int>("selectTo");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("after");
+
+    const int none = Qt::NoModifier;
+    QTest::newRow("Tab inserts two blanks") << "ab" << -1 << 1 << int(Qt::Key_Tab) << none << "a  b";
+    QTest::newRow("Tab indents the selected lines")
+        << "a\nb\nc" << 0 << 3 << int(Qt::Key_Tab) << none << "  a\n  b\nc";
+    QTest::newRow("an empty selected line stays empty")
+        << "a\n\nb" << 0 << 4 << int(Qt::Key_Tab) << none << "  a\n\n  b";
+    QTest::newRow("a selection ending at a line's start leaves that line")
+        << "a\nb\nc" << 0 << 4 << int(Qt::Key_Tab) << none << "  a\n  b\nc";
+    QTest::newRow("Shift+Tab unindents the caret's line")
+        << "    a\nb" << -1 << 5 << int(Qt::Key_Backtab) << int(Qt::ShiftModifier) << "  a\nb";
+    QTest::newRow("Shift+Tab takes a single blank")
+        << " a\n   b" << 0 << 6 << int(Qt::Key_Backtab) << int(Qt::ShiftModifier) << "a\n b";
+    QTest::newRow("Shift+Tab leaves a line without blanks")
+        << "a\n  b" << 0 << 5 << int(Qt::Key_Backtab) << int(Qt::ShiftModifier) << "a\nb";
+}
+
+void TestCodeEditor::tabIndentsAndCtrlTabMovesTheFocus()
+{
+    QFETCH(QString, text);
+    QFETCH(int, selectFrom);
+    QFETCH(int, selectTo);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QString, after);
+
+    TCodeEditor* memo = Memo();
+    memo->setPlainText(text);
+    QTextCursor caret(memo->document());
+    if (selectFrom >= 0)
+        caret.setPosition(selectFrom);
+    caret.setPosition(selectTo, selectFrom >= 0 ? QTextCursor::KeepAnchor : QTextCursor::MoveAnchor);
+    memo->setTextCursor(caret);
+    memo->setFocus();
+    QTest::keyClick(memo, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(memo->toPlainText(), after);
+    QVERIFY(memo->hasFocus());
+    // One step of the undo stack.
+    QTest::keyClick(memo, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(memo->toPlainText(), text);
+
+    // Ctrl+Tab and Ctrl+Shift+Tab leave the view, whatever it holds.
+    QTest::keyClick(memo, Qt::Key_Tab, Qt::ControlModifier);
+    QCOMPARE(memo->toPlainText(), text);
+    QCOMPARE(QApplication::focusWidget(), Button(1));
+    memo->setFocus();
+    QTest::keyClick(memo, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(memo->toPlainText(), text);
+    QCOMPARE(QApplication::focusWidget(), Find<QCheckBox>("CheckBox16"));
+}
+
+void TestCodeEditor::everyReplacementCanBeUndone_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::newRow("Вывести код программы") << "Button1";
+    QTest::newRow("Код → Вывести") << "N6";
+    QTest::newRow("F5") << "F5";
+    QTest::newRow("Скопировать в буфер обмена") << "Button3";
+    QTest::newRow("Очистить результат") << "Button2";
+    QTest::newRow("Код → Очистить") << "N10";
+    QTest::newRow("Перезапустить") << "N2";
+    QTest::newRow("Открыть…") << "N15";
+}
+
+void TestCodeEditor::everyReplacementCanBeUndone()
+{
+    QFETCH(QString, command);
+    ChooseComplete();
+    QTest::mouseClick(Button(1), Qt::LeftButton);
+    Type(QStringLiteral("{mine}"));
+    const QString edited = CodeViewText(Memo());
+    QVERIFY(edited.endsWith(QLatin1String("{mine}")));
+    const QString opened = QStringLiteral("begin\r\nend.\r\n");
+    WriteBytes(Path("old.pas"), opened.toLatin1());
+
+    if (command == QLatin1String("F5")) {
+        QTest::keyClick(window, Qt::Key_F5);
+    } else if (command.startsWith(QLatin1String("Button"))) {
+        QTest::mouseClick(Find<QPushButton>(qPrintable(command)), Qt::LeftButton);
+    } else if (command == QLatin1String("N15")) {
+        TQuestion question;
+        AnswerQuestion(question, QMessageBox::Discard);
+        Open(Path("old.pas"));
+        QVERIFY(question.Asked);
+    } else {
+        Menu(qPrintable(command))->trigger();
+    }
+    const QString replaced = CodeViewText(Memo());
+    QVERIFY(replaced != edited);
+
+    Memo()->setFocus();
+    QTest::keyClick(Memo(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(CodeViewText(Memo()), edited);
+    QTest::keyClick(Memo(), Qt::Key_Y, Qt::ControlModifier);
+    QCOMPARE(CodeViewText(Memo()), replaced);
+    QTest::keyClick(Memo(), Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(Memo(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(CodeViewText(Memo()), replaced);
+    QTest::keyClick(Memo(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(CodeViewText(Memo()), edited);
+    if (command == QLatin1String("N2")) {
+        // The choices that the reset cleared stay cleared.
+        QVERIFY(Find<QLineEdit>("Edit1")->text().isEmpty());
+        QVERIFY(!Find<QCheckBox>("CheckBox1")->isChecked());
+    }
+}
+
+void TestCodeEditor::closeAsksOnlyAboutUnsavedWork_data()
+{
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<bool>("asks");
+    QTest::newRow("empty") << "empty" << false;
+    QTest::newRow("typed") << "typed" << true;
+    QTest::newRow("generated") << "generated" << false;
+    QTest::newRow("generated, then edited") << "edited" << true;
+    QTest::newRow("edited, then undone to the generated text") << "undone" << false;
+    QTest::newRow("edited, generated again, and undone to the edit") << "undone to the edit" << true;
+    QTest::newRow("typed, then saved") << "saved" << false;
+    QTest::newRow("opened") << "opened" << false;
+    QTest::newRow("typed, then cleared") << "cleared" << false;
+}
+
+void TestCodeEditor::closeAsksOnlyAboutUnsavedWork()
+{
+    QFETCH(QString, state);
+    QFETCH(bool, asks);
+    ChooseComplete();
+    if (state == QLatin1String("typed") || state == QLatin1String("saved") || state == QLatin1String("cleared"))
+        Type(QStringLiteral("begin end."));
+    if (state == QLatin1String("generated") || state == QLatin1String("edited") || state == QLatin1String("undone"))
+        QTest::mouseClick(Button(1), Qt::LeftButton);
+    if (state == QLatin1String("edited") || state == QLatin1String("undone"))
+        Type(QStringLiteral("x"));
+    if (state == QLatin1String("undone"))
+        QTest::keyClick(Memo(), Qt::Key_Z, Qt::ControlModifier);
+    if (state == QLatin1String("undone to the edit")) {
+        QTest::mouseClick(Button(1), Qt::LeftButton);
+        Type(QStringLiteral("x"));
+        QTest::mouseClick(Button(1), Qt::LeftButton);
+        QTest::keyClick(Memo(), Qt::Key_Z, Qt::ControlModifier);
+    }
+    if (state == QLatin1String("saved")) {
+        TFileDialog::SetNextFileName(Path("a.pas"));
+        QTest::mouseClick(Button(4), Qt::LeftButton);
+        QCOMPARE(ReadBytes(Path("a.pas")), QByteArray("begin end."));
+    }
+    if (state == QLatin1String("opened")) {
+        WriteBytes(Path("b.pas"), "begin end.");
+        Open(Path("b.pas"));
+    }
+    if (state == QLatin1String("cleared"))
+        QTest::mouseClick(Button(2), Qt::LeftButton);
+
+    TQuestion question;
+    if (asks)
+        AnswerQuestion(question, QMessageBox::Cancel);
+    window->close();
+    QCOMPARE(question.Asked, asks);
+    QCOMPARE(window->isVisible(), asks);
+}
+
+void TestCodeEditor::closeQuestionAnswers_data()
+{
+    QTest::addColumn<QString>("route");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("saveAs");  // the save dialog's answer; empty cancels
+    QTest::addColumn<bool>("closed");
+    QTest::addColumn<bool>("saved");
+    QTest::newRow("Сохранить") << "close" << int(QMessageBox::Save) << "a.pas" << true << true;
+    QTest::newRow("Сохранить, the dialog cancelled") << "close" << int(QMessageBox::Save) << "" << false << false;
+    QTest::newRow("Сохранить, the save failed")
+        << "close" << int(QMessageBox::Save) << "missing/a.pas" << false << false;
+    QTest::newRow("Не сохранять") << "close" << int(QMessageBox::Discard) << "" << true << false;
+    QTest::newRow("Отмена") << "close" << int(QMessageBox::Cancel) << "" << false << false;
+    QTest::newRow("Файл → Выход, Отмена") << "N9" << int(QMessageBox::Cancel) << "" << false << false;
+    QTest::newRow("the title bar or Alt+F4, Не сохранять") << "window" << int(QMessageBox::Discard) << "" << true << false;
+    QTest::newRow("the title bar or Alt+F4, Отмена") << "window" << int(QMessageBox::Cancel) << "" << false << false;
+}
+
+void TestCodeEditor::closeQuestionAnswers()
+{
+    QFETCH(QString, route);
+    QFETCH(int, answer);
+    QFETCH(QString, saveAs);
+    QFETCH(bool, closed);
+    QFETCH(bool, saved);
+    Type(QStringLiteral("program mine;"));
+
+    TQuestion question;
+    AnswerQuestion(question, QMessageBox::StandardButton(answer));
+    TBoxSeen error;
+    if (answer == QMessageBox::Save) {
+        TFileDialog::SetNextFileName(saveAs.isEmpty() ? QString() : folder->filePath(saveAs));
+        if (saveAs.contains(QLatin1Char('/')))
+            ExpectMessageBox(error);
+    }
+    if (route == QLatin1String("N9"))
+        Menu("N9")->trigger();
+    else if (route == QLatin1String("window"))
+        window->windowHandle()->close();  // the window system's close, as the title bar and Alt+F4 ask for it
+    else
+        window->close();
+
+    QVERIFY(question.Asked);
+    QCOMPARE(question.Text, QStringLiteral("Сохранить изменения в программе?"));
+    QCOMPARE(question.Buttons, (QStringList{QStringLiteral("Не сохранять"), QStringLiteral("Отмена"),
+                                            QStringLiteral("Сохранить")}));
+    QCOMPARE(!window->isVisible(), closed);
+    QCOMPARE(QFile::exists(folder->filePath(QStringLiteral("a.pas"))), saved);
+    if (saved)
+        QCOMPARE(ReadBytes(folder->filePath(QStringLiteral("a.pas"))), QByteArray("program mine;"));
+    QCOMPARE(error.Shown, saveAs.contains(QLatin1Char('/')));
+    QCOMPARE(CodeViewText(Memo()), QStringLiteral("program mine;"));
+}
+
+void TestCodeEditor::openReadsEitherEncodingAndAnyLineEnds_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("shown");
+    const QString program = QStringLiteral("begin\nwriteln('Привет');\nend.\n");
+    QTest::newRow("UTF-8") << "a.pas" << QByteArray("begin\r\nwriteln('\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82');\r\nend.\r\n") << program;
+    QTest::newRow("UTF-8 with a byte-order mark")
+        << "a.pas" << QByteArray("\xEF\xBB\xBF" "begin\r\nwriteln('\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82');\r\nend.\r\n")
+        << program;
+    QTest::newRow("Windows-1251, as Kodrel saves")
+        << "a.txt" << QByteArray("begin\r\nwriteln('\xCF\xF0\xE8\xE2\xE5\xF2');\r\nend.\r\n") << program;
+    QTest::newRow("LF only") << "a.pas" << QByteArray("begin\nwriteln('\xCF\xF0\xE8\xE2\xE5\xF2');\nend.\n") << program;
+    QTest::newRow("CR only") << "a.pas" << QByteArray("begin\rwriteln('\xCF\xF0\xE8\xE2\xE5\xF2');\rend.\r") << program;
+    QTest::newRow("empty") << "a.pas" << QByteArray() << QString();
+}
+
+void TestCodeEditor::openReadsEitherEncodingAndAnyLineEnds()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, shown);
+    const QString path = folder->filePath(name);
+    WriteBytes(path, bytes);
+    Open(path);
+    QCOMPARE(Memo()->toPlainText(), shown);
+    QVERIFY(Find<QStatusBar>("StatusBar1")->currentMessage().contains(QDir::toNativeSeparators(path)));
+
+    // The next save offers the same file, and writes the program back in
+    // Windows-1251 with CR LF.
+    auto* save = window->findChild<QFileDialog*>(QStringLiteral("SaveDialog1"));
+    QVERIFY(save);
+    QCOMPARE(save->directory().absolutePath(), folder->path());
+    QCOMPARE(save->selectedFiles().value(0), path);
+    QCOMPARE(save->selectedNameFilter().contains(QLatin1String("*.txt")), name.endsWith(QLatin1String(".txt")));
+    TFileDialog::SetNextFileName(path);
+    QTest::mouseClick(Button(4), Qt::LeftButton);
+    if (!shown.isEmpty())
+        QCOMPARE(ReadBytes(path), QByteArray("begin\r\nwriteln('\xCF\xF0\xE8\xE2\xE5\xF2');\r\nend.\r\n"));
+
+    // The open dialog keeps its folder.
+    auto* open = window->findChild<QFileDialog*>(QStringLiteral("OpenDialog1"));
+    QVERIFY(open);
+    open->setDirectory(folder->path());
+    TFileDialog::SetNextFileName(QString());  // cancelled: nothing changes
+    Menu("N15")->trigger();
+    QCOMPARE(open->directory().absolutePath(), folder->path());
+    QCOMPARE(Memo()->toPlainText(), shown);
+}
+
+void TestCodeEditor::openRefusesWhatIsNotAProgramFile_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("inText");
+    QTest::newRow("over 10 MiB") << "large" << "больше 10 МБ";
+    QTest::newRow("a folder") << "folder" << "папка";
+    QTest::newRow("missing") << "missing" << "Не удалось открыть файл";
+}
+
+void TestCodeEditor::openRefusesWhatIsNotAProgramFile()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, inText);
+    Type(QStringLiteral("mine"));
+    QString path = Path("x.pas");
+    if (kind == QLatin1String("large")) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.resize(kLargestCodeFile + 1));
+    } else if (kind == QLatin1String("folder")) {
+        QVERIFY(QDir(folder->path()).mkdir(QStringLiteral("x.pas")));
+    }
+    TBoxSeen error;
+    ExpectMessageBox(error);
+    Open(path);
+    QVERIFY(error.Shown);
+    QVERIFY2(error.Text.contains(inText), qPrintable(error.Text));
+    QVERIFY(error.Text.contains(QDir::toNativeSeparators(path)));
+    QCOMPARE(error.Icon, QMessageBox::Critical);
+    QCOMPARE(CodeViewText(Memo()), QStringLiteral("mine"));
+    QVERIFY(Memo()->document()->isModified());
+
+    // Just under the limit is a program like any other.
+    if (kind == QLatin1String("large")) {
+        QFile file(path);
+        QVERIFY(file.resize(kLargestCodeFile));
+        TQuestion question;
+        AnswerQuestion(question, QMessageBox::Discard);
+        Open(path);
+        QVERIFY(question.Asked);
+        QCOMPARE(Memo()->document()->characterCount(), kLargestCodeFile + 1);
+    }
+}
+
+void TestCodeEditor::openOverUnsavedWorkAsksFirst()
+{
+    WriteBytes(Path("b.pas"), "begin end.");
+    Type(QStringLiteral("mine"));
+    TQuestion question;
+    AnswerQuestion(question, QMessageBox::Cancel);
+    Open(Path("b.pas"));
+    QVERIFY(question.Asked);
+    QCOMPARE(CodeViewText(Memo()), QStringLiteral("mine"));
+
+    // Сохранить saves the work first, then opens.
+    AnswerQuestion(question, QMessageBox::Save);
+    TFileDialog::SetNextFileName(Path("b.pas"));     // opened
+    TFileDialog::SetNextFileName(Path("mine.pas"));  // saved
+    Menu("N15")->trigger();
+    QVERIFY(!TFileDialog::HasNextFileName());
+    QCOMPARE(ReadBytes(Path("mine.pas")), QByteArray("mine"));
+    QCOMPARE(CodeViewText(Memo()), QStringLiteral("begin end."));
+    QVERIFY(!Memo()->document()->isModified());
+}
+
+void TestCodeEditor::grownWindowGivesTheRoomToTheCodeView()
+{
+    const QSize designed = window->size();
+    QCOMPARE(window->minimumSize(), designed);
+    QMap<QString, QRect> before;
+    for (QWidget* control : window->centralWidget()->findChildren<QWidget*>())
+        if (!control->objectName().isEmpty())
+            before[control->objectName()] = control->geometry();
+
+    window->resize(designed + QSize(300, 200));
+    QTRY_COMPARE(window->size(), designed + QSize(300, 200));
+    const auto grown = [&](const char* name) { return Find<QWidget>(name)->geometry(); };
+    QCOMPARE(grown("GroupBox6"), before["GroupBox6"].adjusted(0, 0, 300, 200));
+    QCOMPARE(grown("Memo1"), before["Memo1"].adjusted(0, 0, 300, 200));
+    QCOMPARE(grown("TrackBar1"), before["TrackBar1"].adjusted(0, 200, 300, 200));
+    for (const char* button : {"Button1", "Button2", "Button3", "Button4"})
+        QCOMPARE(grown(button), before[QLatin1String(button)].translated(0, 200));
+    for (const char* group : {"GroupBox2", "GroupBox3", "GroupBox4", "GroupBox5"})
+        QCOMPARE(grown(group), before[QLatin1String(group)]);
+    QCOMPARE(grown("Edit1"), before["Edit1"]);
+    QCOMPARE(grown("CheckBox16"), before["CheckBox16"]);
+    QCOMPARE(window->statusBar()->geometry().bottom(), window->height() - 1);
+
+    // Not below the designed size, and back to it.
+    window->resize(designed - QSize(100, 100));
+    QTRY_COMPARE(window->size(), designed);
+    QCOMPARE(grown("Memo1"), before["Memo1"]);
+    QCOMPARE(grown("Button4"), before["Button4"]);
+}
+
+// Records the area of every repaint of a widget.
+class TPaintRecorder : public QObject {
+public:
+    QRegion Painted;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            Painted += static_cast<QPaintEvent*>(event)->region();
+        return false;
+    }
+};
+
+void TestCodeEditor::keystrokeRepaintsItsLineOnly()
+{
+    TCodeEditor* memo = Memo();
+    memo->setPlainText(Lines(100, QStringLiteral("for i:=1 to n do a[i]:=0;")));
+    QTextCursor caret(memo->document()->findBlockByNumber(10));
+    memo->setTextCursor(caret);
+    memo->setFocus();
+    QCoreApplication::processEvents();
+    QTest::qWait(50);
+    TPaintRecorder recorder;
+    memo->viewport()->installEventFilter(&recorder);
+    QTest::keyClick(memo, Qt::Key_X);
+    QTRY_VERIFY(!recorder.Painted.isEmpty());
+    QTest::qWait(20);
+    const QRect painted = recorder.Painted.boundingRect();
+    const int line = memo->fontMetrics().lineSpacing();
+    QVERIFY2(painted.height() <= 3 * line, qPrintable(QStringLiteral("%1 of %2 pixels painted")
+                                                          .arg(painted.height())
+                                                          .arg(memo->viewport()->height())));
+    memo->viewport()->removeEventFilter(&recorder);
+}
+
+void TestCodeEditor::commentOpenedAtTheTopColoursWhatIsShownFirst()
+{
+    TCodeEditor* memo = Memo();
+    const int lines = 40000;
+    memo->setPlainText(Lines(lines));
+    QTRY_VERIFY(!IsComment(memo->document()->lastBlock()) &&
+                !memo->document()->lastBlock().layout()->formats().isEmpty());
+    memo->setFocus();
+    memo->moveCursor(QTextCursor::Start);
+    QTest::keyClicks(memo, QStringLiteral("(*"));
+    // At once: every shown line.
+    const QTextBlock lastShown = memo->cursorForPosition(QPoint(0, memo->viewport()->height() - 1)).block();
+    for (QTextBlock block = memo->document()->firstBlock(); block != lastShown.next(); block = block.next())
+        QVERIFY2(IsComment(block), qPrintable(QString::number(block.blockNumber())));
+    QVERIFY(!IsComment(memo->document()->lastBlock()));
+    // Scrolled to the end before the rest is done: what is shown is coloured.
+    memo->verticalScrollBar()->setValue(memo->verticalScrollBar()->maximum());
+    QVERIFY(IsComment(memo->document()->lastBlock()));
+    // And the rest soon after, while the application is idle.
+    QTRY_VERIFY(IsComment(memo->document()->findBlockByNumber(lines / 2)));
+    // Closing the comment at the top uncolours the shown lines at once.
+    memo->verticalScrollBar()->setValue(0);
+    QTest::keyClicks(memo, QStringLiteral("*)"));
+    QVERIFY(!IsComment(memo->document()->findBlockByNumber(5)));
+    QTRY_VERIFY(!IsComment(memo->document()->lastBlock()));
+}
+
+int main(int argc, char** argv)
+{
+    TestCodeEditor test;
+    return RunGuiTests(argc, argv, &test);
+}
+
+#include "CodeEditorTest.moc"
