@@ -39,6 +39,9 @@ public:
     explicit TCodeGutter(TCodeEditor* editor) : QWidget(editor), editor_(editor)
     {
         setObjectName(QStringLiteral("LineNumbers"));
+        // It paints every pixel of its own: the frame and the group box
+        // behind it are not painted again for it.
+        setAttribute(Qt::WA_OpaquePaintEvent);
     }
 
 protected:
@@ -100,6 +103,7 @@ void TCodeEditor::changeEvent(QEvent* event)
 {
     QPlainTextEdit::changeEvent(event);
     if (event->type() == QEvent::FontChange) {
+        numbers_.clear();
         gutterWidth_ = 0;  // the digits' width changed with the font
         UpdateGutterWidth();
     }
@@ -133,10 +137,19 @@ void TCodeEditor::PaintGutter(QPaintEvent* event)
     const int digit = fontMetrics().horizontalAdvance(QLatin1Char('9'));
     const int right = gutter_->width() - qCeil(kGutterPadding * digit);
     const int caret = textCursor().blockNumber() + 1;
-    const int height = fontMetrics().height();
+    // Laid out once per number and font, as painting a text anew costs more
+    // than the lines beside it.
+    if (numbers_.size() > 2000)
+        numbers_.clear();
     for (const TLineNumber& line : LineNumbers(event->rect().top(), event->rect().bottom())) {
+        auto shown = numbers_.find(line.Line);
+        if (shown == numbers_.end()) {
+            shown = numbers_.insert(line.Line, QStaticText(QString::number(line.Line)));
+            shown->setTextFormat(Qt::PlainText);
+            shown->prepare(QTransform(), font());
+        }
         painter.setPen(line.Line == caret ? caretNumber : number);
-        painter.drawText(0, line.Top, right, height, Qt::AlignRight | Qt::AlignTop, QString::number(line.Line));
+        painter.drawStaticText(right - qCeil(shown->size().width()), line.Top, *shown);
     }
 }
 
@@ -150,18 +163,31 @@ QRect TCodeEditor::CaretLineRect() const
 }
 
 // The caret line's background and its number follow the caret; only the
-// lines it left and entered are painted again.
+// lines it left and entered are painted again. Where the new line lies is
+// asked once the edit that moved the caret is done and the caret has come to
+// rest: a replacement moves it to the end of the text and back to the start,
+// and laying out a line in between would be wasted.
 void TCodeEditor::CaretMoved()
 {
     const int block = textCursor().blockNumber();
-    if (block == caretBlock_)
+    if (block == caretBlock_ || caretLinePending_)
         return;
-    caretBlock_ = block;
-    for (const QRect& line : {caretLine_, CaretLineRect()}) {
-        viewport()->update(line);
-        gutter_->update(0, line.y(), gutter_->width(), line.height());
+    caretLinePending_ = true;
+    QMetaObject::invokeMethod(this, &TCodeEditor::RepaintCaretLine, Qt::QueuedConnection);
+}
+
+void TCodeEditor::RepaintCaretLine()
+{
+    caretLinePending_ = false;
+    caretBlock_ = textCursor().blockNumber();
+    const QRect line = CaretLineRect();
+    if (line == caretLine_)
+        return;
+    for (const QRect& rect : {caretLine_, line}) {
+        viewport()->update(rect);
+        gutter_->update(0, rect.y(), gutter_->width(), rect.height());
     }
-    caretLine_ = CaretLineRect();
+    caretLine_ = line;
 }
 
 void TCodeEditor::paintEvent(QPaintEvent* event)

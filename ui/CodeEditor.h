@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QHash>
 #include <QPlainTextEdit>
+#include <QStaticText>
 
 // The code view: a plain-text editor with the line numbers in a gutter on its
 // left and the caret's line on a faint background. Both are looks only: the
@@ -41,11 +43,14 @@ private:
     void UpdateGutterWidth();
     void UpdateGutter(const QRect& rect, int dy);
     void CaretMoved();
+    void RepaintCaretLine();
     QRect CaretLineRect() const;
     void ShiftLines(bool in);
 
     QWidget* gutter_;
     int gutterWidth_ = 0;
     int caretBlock_ = -1;
+    bool caretLinePending_ = false;
     QRect caretLine_;  // where the caret's line was painted
+    QHash<int, QStaticText> numbers_;
 };

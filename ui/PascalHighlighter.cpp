@@ -91,9 +91,12 @@ TPascalHighlighter::TState EndOf(int packed)
     return TPascalHighlighter::TState(packed % 3);
 }
 
-// At least this many lines from a change on are coloured at once, and the
-// lines coloured in one idle step take at most this long.
+// Without a view, this many lines from a change on are coloured at once. The
+// lines a view does not show wait until the application has been idle for a
+// moment, so that a new text is shown as soon as its first screen is
+// coloured; then they are coloured in steps of at most kStepMs each.
 constexpr int kLinesAtOnce = 256;
+constexpr int kIdleMs = 20;
 constexpr qint64 kStepMs = 8;
 
 }  // namespace
@@ -101,7 +104,7 @@ constexpr qint64 kStepMs = 8;
 TPascalHighlighter::TPascalHighlighter(QTextDocument* document) : QObject(document), document_(document)
 {
     continuation_.setSingleShot(true);
-    continuation_.setInterval(0);
+    continuation_.setInterval(kIdleMs);
     connect(&continuation_, &QTimer::timeout, this, &TPascalHighlighter::Continue);
     SetPalette(QPalette());
     connect(document, &QTextDocument::contentsChange, this, &TPascalHighlighter::ContentsChanged);
@@ -144,8 +147,7 @@ int TPascalHighlighter::ShownLines() const
     if (!view_)
         return kLinesAtOnce;
     // Every line takes one row at least.
-    const int rows = view_->viewport()->height() / qMax(1, view_->fontMetrics().lineSpacing()) + 2;
-    return qMax(rows, kLinesAtOnce);
+    return view_->viewport()->height() / qMax(1, view_->fontMetrics().lineSpacing()) + 2;
 }
 
 void TPascalHighlighter::Wait(int from)
@@ -243,8 +245,10 @@ void TPascalHighlighter::Colour(QTextBlock block, int forcedUntil, int limit, qi
     } else if (!block.isValid()) {
         pendingFrom_ = -1;  // coloured to the end
     }
-    if (pendingFrom_ >= 0 && !continuation_.isActive())
-        continuation_.start();
+    // A change or a scroll starts the idle wait again; a step is followed by
+    // the next one at once.
+    if (pendingFrom_ >= 0)
+        continuation_.start(budgetMs >= 0 ? 0 : kIdleMs);
     // Outside a change the layout is told of the recoloured lines here.
     if (!inChange_ && recolouredFrom_ >= 0) {
         document_->markContentsDirty(recolouredFrom_, recolouredTo_ - recolouredFrom_);

@@ -28,15 +28,21 @@ void ReplaceCodeViewText(QPlainTextEdit* view, const QString& text)
     QTextDocument* document = view->document();
     if (text.isEmpty() && document->isEmpty())
         return;
-    QTextCursor all(document);
-    all.beginEditBlock();
-    all.select(QTextCursor::Document);
-    if (text.isEmpty())
-        all.removeSelectedText();
-    else
-        all.insertText(text);
-    all.endEditBlock();
-    // The caret at the start, as after setting a text.
+    // The caret waits at the start, as after setting a text, and stays there
+    // while the text is replaced: the new text goes in after the old one,
+    // which then goes. A caret carried along to the end of the new text
+    // would have the view lay out two screens of lines only to find where
+    // it had been.
+    view->setTextCursor(QTextCursor(document));
+    QTextCursor edit(document);
+    edit.beginEditBlock();
+    edit.movePosition(QTextCursor::End);
+    const int oldEnd = edit.position();
+    edit.insertText(text);
+    edit.setPosition(0);
+    edit.setPosition(oldEnd, QTextCursor::KeepAnchor);
+    edit.removeSelectedText();
+    edit.endEditBlock();
     view->setTextCursor(QTextCursor(document));
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -230,12 +231,18 @@ void TForm1::SetUpCodeView()
     CaretPosition = new QLabel(StatusBar1);
     CaretPosition->setObjectName(QStringLiteral("CaretPosition"));
     StatusBar1->addWidget(CaretPosition);
-    connect(Memo1, &QPlainTextEdit::cursorPositionChanged, this, &TForm1::ShowCaretPosition);
+    // Told once the caret has come to rest: a replacement moves it more than
+    // once.
+    connect(Memo1, &QPlainTextEdit::cursorPositionChanged, this, [this] {
+        if (!std::exchange(caretShownPending_, true))
+            QMetaObject::invokeMethod(this, &TForm1::ShowCaretPosition, Qt::QueuedConnection);
+    });
     ShowCaretPosition();
 }
 
 void TForm1::ShowCaretPosition()
 {
+    caretShownPending_ = false;
     const QTextCursor caret = Memo1->textCursor();
     CaretPosition->setText(
         QStringLiteral("Строка %1, столбец %2").arg(caret.blockNumber() + 1).arg(caret.positionInBlock() + 1));

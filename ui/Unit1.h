@@ -120,6 +120,7 @@ private:
     TForm4* errors_ = nullptr;          // the compiler's messages, made on the first errors
     TCompilerMarks marks_;              // their places in the code view
     int wheelZoom_ = 0;
+    bool caretShownPending_ = false;
     // The controls that follow the window's size, with their designed places.
     struct TGrowing {
         QWidget* Control;

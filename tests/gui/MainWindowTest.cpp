@@ -1516,17 +1516,24 @@ void TestMainWindow::statusBarShowsTheCaretAsTheCompilerCounts()
     Memo()->setTextCursor(caret);
     QTextCursor lineStart(Memo()->document()->findBlockByNumber(1));
     QVERIFY(Memo()->cursorRect(caret).top() > Memo()->cursorRect(lineStart).top());  // wrapped above the caret
-    QCOMPARE(position->text(), QStringLiteral("Строка 2, столбец 301"));
+    QTRY_COMPARE(position->text(), QStringLiteral("Строка 2, столбец 301"));
     // Keys move it by lines on the screen; the count stays the program's.
     Memo()->setFocus();
     QTest::keyClick(Memo(), Qt::Key_Down);
-    QVERIFY(position->text().startsWith(QStringLiteral("Строка 2, столбец ")));
+    QTRY_VERIFY(position->text().startsWith(QStringLiteral("Строка 2, столбец ")));
     QTest::keyClick(Memo(), Qt::Key_End, Qt::ControlModifier);
-    QCOMPARE(position->text(), QStringLiteral("Строка 3, столбец 5"));
+    QTRY_COMPARE(position->text(), QStringLiteral("Строка 3, столбец 5"));
+    // Told once the caret has come to rest, after every move.
+    for (int column : {2, 3, 4}) {
+        QTest::keyClick(Memo(), Qt::Key_Home);
+        for (int i = 1; i < column; ++i)
+            QTest::keyClick(Memo(), Qt::Key_Right);
+        QTRY_COMPARE(position->text(), QStringLiteral("Строка 3, столбец %1").arg(column));
+    }
     // A generation leaves the caret at the end of line 1.
     ChooseComplete();
     QTest::mouseClick(Button(1), Qt::LeftButton);
-    QCOMPARE(position->text(), QStringLiteral("Строка 1, столбец 10"));
+    QTRY_COMPARE(position->text(), QStringLiteral("Строка 1, столбец 10"));
 }
 
 void TestMainWindow::statusBarTellsWhereTheFileWent()

@@ -285,7 +285,7 @@ void TestRun::brokenProgramListsItsErrorsWithTheCaretOnTheFirst()
     const int column = first.section(QLatin1Char(','), 1).section(QLatin1Char(')'), 0, 0).toInt();
     QCOMPARE(Memo()->textCursor().blockNumber() + 1, broken);
     QCOMPARE(Memo()->textCursor().positionInBlock() + 1, column);
-    QCOMPARE(Find<QLabel>("CaretPosition")->text(), QStringLiteral("Строка %1, столбец %2").arg(broken).arg(column));
+    QTRY_COMPARE(Find<QLabel>("CaretPosition")->text(), QStringLiteral("Строка %1, столбец %2").arg(broken).arg(column));
     QCOMPARE(Memo()->toPlainText(), before);
 
     // Choosing another message moves the caret there, and back to the code.
