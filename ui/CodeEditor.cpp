@@ -14,6 +14,9 @@ const QString kIndent = QStringLiteral("  ");
 // Blanks on either side of the numbers, in the width of a digit.
 constexpr qreal kGutterPadding = 0.75;
 
+// How long the zoom stays still before a gutter wider than needed narrows.
+constexpr int kZoomRestMs = 400;
+
 }  // namespace
 
 // The view's layout, told of a change only where the text changed or was
@@ -22,15 +25,27 @@ constexpr qreal kGutterPadding = 0.75;
 // the next line and repaints the whole view for every key; the range in the
 // new text is from `from` over `added` characters, a removal's own line
 // when nothing was added.
+//
+// While a new font is set, the whole text is laid out anew once, for the
+// new width of the text beside the gutter; the relayout that the font itself
+// asks for would be the same work again and is left out.
 class TCodeDocumentLayout : public QPlainTextDocumentLayout {
 public:
     using QPlainTextDocumentLayout::QPlainTextDocumentLayout;
 
+    void SetWholeChangesCovered(bool covered) { wholeChangesCovered_ = covered; }
+    void RelayOutAll() { QPlainTextDocumentLayout::documentChanged(0, 0, document()->characterCount()); }
+
 protected:
     void documentChanged(int from, int, int added) override
     {
+        if (wholeChangesCovered_ && from == 0 && added >= document()->characterCount())
+            return;
         QPlainTextDocumentLayout::documentChanged(from, 0, qMax(added, 1));
     }
+
+private:
+    bool wholeChangesCovered_ = false;
 };
 
 // The strip on the code view's left that shows the line numbers.
@@ -51,12 +66,18 @@ private:
     TCodeEditor* editor_;
 };
 
+TCodeEditor::~TCodeEditor() = default;
+
 TCodeEditor::TCodeEditor(QWidget* parent) : QPlainTextEdit(parent), gutter_(new TCodeGutter(this))
 {
     auto* document = new QTextDocument(this);
-    document->setDocumentLayout(new TCodeDocumentLayout(document));
+    layout_ = new TCodeDocumentLayout(document);
+    document->setDocumentLayout(layout_);
     setDocument(document);
     connect(this, &QPlainTextEdit::blockCountChanged, this, &TCodeEditor::UpdateGutterWidth);
+    gutterNarrowing_.setSingleShot(true);
+    gutterNarrowing_.setInterval(kZoomRestMs);
+    connect(&gutterNarrowing_, &QTimer::timeout, this, &TCodeEditor::UpdateGutterWidth);
     connect(this, &QPlainTextEdit::updateRequest, this, &TCodeEditor::UpdateGutter);
     connect(this, &QPlainTextEdit::cursorPositionChanged, this, &TCodeEditor::CaretMoved);
     UpdateGutterWidth();
@@ -73,7 +94,25 @@ int TCodeEditor::GutterWidth() const
 
 void TCodeEditor::UpdateGutterWidth()
 {
+    SetGutterWidth(GutterWidth());
+}
+
+// Every change of the gutter's width changes the width of the text and has
+// the whole text laid out anew. While the user zooms out step by step, the
+// gutter keeps its width and narrows once the zoom has come to rest.
+void TCodeEditor::FitGutterToZoom()
+{
     const int width = GutterWidth();
+    if (width >= gutterWidth_) {
+        gutterNarrowing_.stop();
+        SetGutterWidth(width);
+    } else {
+        gutterNarrowing_.start();
+    }
+}
+
+void TCodeEditor::SetGutterWidth(int width)
+{
     if (width == gutterWidth_)
         return;
     gutterWidth_ = width;
@@ -99,16 +138,30 @@ void TCodeEditor::resizeEvent(QResizeEvent* event)
     gutter_->setGeometry(contents.left(), contents.top(), gutterWidth_, contents.height());
 }
 
+// A zoom step lays the text out once: the gutter takes its new width, and
+// the text is laid out for the new font and the new width in one pass.
 void TCodeEditor::changeEvent(QEvent* event)
 {
-    QPlainTextEdit::changeEvent(event);
-    if (event->type() == QEvent::FontChange) {
-        numbers_.clear();
-        gutterWidth_ = 0;  // the digits' width changed with the font
-        UpdateGutterWidth();
+    if (event->type() != QEvent::FontChange) {
+        QPlainTextEdit::changeEvent(event);
+        if (event->type() == QEvent::PaletteChange)
+            gutter_->update();
+        return;
     }
-    if (event->type() == QEvent::FontChange || event->type() == QEvent::PaletteChange)
-        gutter_->update();
+    numbers_.clear();
+    const int textWidth = viewport()->width();
+    layout_->SetWholeChangesCovered(true);
+    document()->setDefaultFont(font());
+    FitGutterToZoom();
+    // The view's resize has laid the text out anew, with the new font, only
+    // when it was shown and its text follows its width.
+    const bool laidOut = viewport()->width() != textWidth && isVisible() &&
+                         !viewport()->testAttribute(Qt::WA_PendingResizeEvent) && lineWrapMode() == WidgetWidth;
+    QPlainTextEdit::changeEvent(event);
+    layout_->SetWholeChangesCovered(false);
+    if (!laidOut)
+        layout_->RelayOutAll();
+    gutter_->update();
 }
 
 QList<TCodeEditor::TLineNumber> TCodeEditor::LineNumbers(int top, int bottom) const

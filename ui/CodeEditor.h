@@ -3,6 +3,9 @@
 #include <QHash>
 #include <QPlainTextEdit>
 #include <QStaticText>
+#include <QTimer>
+
+class TCodeDocumentLayout;
 
 // The code view: a plain-text editor with the line numbers in a gutter on its
 // left and the caret's line on a faint background. Both are looks only: the
@@ -17,6 +20,7 @@ class TCodeEditor : public QPlainTextEdit {
 
 public:
     explicit TCodeEditor(QWidget* parent = nullptr);
+    ~TCodeEditor() override;
 
     // The gutter, and the width it takes for the number of lines now.
     QWidget* Gutter() const { return gutter_; }
@@ -41,14 +45,18 @@ private:
     friend class TCodeGutter;
     void PaintGutter(QPaintEvent* event);
     void UpdateGutterWidth();
+    void FitGutterToZoom();
+    void SetGutterWidth(int width);
     void UpdateGutter(const QRect& rect, int dy);
     void CaretMoved();
     void RepaintCaretLine();
     QRect CaretLineRect() const;
     void ShiftLines(bool in);
 
+    TCodeDocumentLayout* layout_;
     QWidget* gutter_;
     int gutterWidth_ = 0;
+    QTimer gutterNarrowing_;
     int caretBlock_ = -1;
     bool caretLinePending_ = false;
     QRect caretLine_;  // where the caret's line was painted

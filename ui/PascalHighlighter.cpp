@@ -218,18 +218,18 @@ void TPascalHighlighter::Colour(QTextBlock block, int forcedUntil, int limit, qi
     QList<QTextLayout::FormatRange> ranges;
     bool stopped = false;
     for (; block.isValid(); block = block.next(), ++number) {
-        const int stored = block.userState();
-        const bool follows = number > forcedUntil && stored >= 0 && StartOf(stored) == state;
-        if (follows) {
-            // The line and the ones after it are as they were coloured.
-            if (budgetMs < 0 && (pendingFrom_ < 0 || pendingFrom_ > number))
-                break;
-            state = EndOf(stored);
-            continue;
-        }
         if (number > limit || (budgetMs >= 0 && (number & 63) == 0 && timer.elapsed() >= budgetMs)) {
             stopped = true;
             break;
+        }
+        const int stored = block.userState();
+        if (number > forcedUntil && stored >= 0 && StartOf(stored) == state) {
+            // The line follows from the one before it, and so do the ones
+            // after it, up to the first that waits.
+            if (pendingFrom_ < 0 || pendingFrom_ > number)
+                break;
+            state = EndOf(stored);
+            continue;
         }
         ranges.clear();
         const TState end = Scan(block.text(), state, ranges);
@@ -239,8 +239,9 @@ void TPascalHighlighter::Colour(QTextBlock block, int forcedUntil, int limit, qi
     }
     if (stopped) {
         // Changed lines not reached wait for their colours.
-        for (QTextBlock rest = block; rest.isValid() && rest.blockNumber() <= forcedUntil; rest = rest.next())
-            rest.setUserState(-1);
+        int rest = number;
+        for (QTextBlock waiting = block; waiting.isValid() && rest <= forcedUntil; waiting = waiting.next(), ++rest)
+            waiting.setUserState(-1);
         pendingFrom_ = number;
     } else if (!block.isValid()) {
         pendingFrom_ = -1;  // coloured to the end
