@@ -74,21 +74,42 @@ QTextCharFormat Colored(const QColor& color)
 
 namespace {
 
-// A line's user state: the state it starts in and the one it ends in, or -1
-// while it waits for its colours.
-int Packed(TPascalHighlighter::TState start, TPascalHighlighter::TState end)
+// A line's user state: the state it starts in and the one it ends in, and
+// whether its colours are set for them (kPainted); kWaiting while its state
+// is not known, kWaitingPainted when its colours were set for a state no
+// longer known.
+constexpr int kPainted = 0x10;
+constexpr int kWaiting = -1;
+constexpr int kWaitingPainted = 0x20;
+
+int Packed(TPascalHighlighter::TState start, TPascalHighlighter::TState end, bool painted)
 {
-    return int(start) * 3 + int(end);
+    return int(start) * 3 + int(end) + (painted ? kPainted : 0);
+}
+
+bool Known(int packed)
+{
+    return packed >= 0 && packed < kWaitingPainted;
+}
+
+bool Painted(int packed)
+{
+    return packed >= 0 && (packed & (kPainted | kWaitingPainted)) != 0;
 }
 
 TPascalHighlighter::TState StartOf(int packed)
 {
-    return TPascalHighlighter::TState(packed / 3);
+    return TPascalHighlighter::TState((packed & 0xF) / 3);
 }
 
 TPascalHighlighter::TState EndOf(int packed)
 {
-    return TPascalHighlighter::TState(packed % 3);
+    return TPascalHighlighter::TState((packed & 0xF) % 3);
+}
+
+int Waiting(int packed)
+{
+    return Painted(packed) ? kWaitingPainted : kWaiting;
 }
 
 // Without a view, this many lines from a change on are coloured at once. The
@@ -113,7 +134,36 @@ TPascalHighlighter::TPascalHighlighter(QTextDocument* document) : QObject(docume
 void TPascalHighlighter::SetView(QPlainTextEdit* view)
 {
     view_ = view;
+    // Scrolled by its scroll bar, or by the view itself to show the caret.
     connect(view->verticalScrollBar(), &QScrollBar::valueChanged, this, &TPascalHighlighter::ColourShown);
+    connect(view, &QPlainTextEdit::updateRequest, this, [this](const QRect&, int dy) {
+        if (dy != 0)
+            ColourShown();
+    });
+    // More lines come into view with a larger view or a smaller font; they
+    // are coloured before they are laid out.
+    view->installEventFilter(this);
+    view->viewport()->installEventFilter(this);
+    ColourShown();
+}
+
+bool TPascalHighlighter::eventFilter(QObject* watched, QEvent* event)
+{
+    if ((watched == view_ && event->type() == QEvent::FontChange) ||
+        (view_ && watched == view_->viewport() && event->type() == QEvent::Resize))
+        ColourShown();
+    return QObject::eventFilter(watched, event);
+}
+
+TPascalHighlighter::TShown TPascalHighlighter::Shown() const
+{
+    if (!view_)
+        return {0, std::numeric_limits<int>::max()};
+    // The first line shown, from the lines counted so far, without laying
+    // any out.
+    const QTextBlock top = document_->findBlockByLineNumber(view_->verticalScrollBar()->value());
+    const int first = top.isValid() ? top.blockNumber() : 0;
+    return {first, first + ShownLines()};
 }
 
 void TPascalHighlighter::SetPalette(const QPalette& palette)
@@ -129,9 +179,11 @@ void TPascalHighlighter::SetPalette(const QPalette& palette)
     number_ = Colored(dark ? QColor(0xf0, 0xb4, 0x64) : QColor(0x9c, 0x4a, 0x00));
     if (colored_ && !document_->isEmpty()) {
         for (QTextBlock block = document_->firstBlock(); block.isValid(); block = block.next())
-            block.setUserState(-1);
+            block.setUserState(Waiting(block.userState()));
         Wait(0);
         ColourShown();
+        if (!view_)
+            Finish();
     }
     colored_ = true;
 }
@@ -176,8 +228,13 @@ void TPascalHighlighter::ContentsChanged(int from, int, int added)
     QTextBlock start = first;
     if (pendingFrom_ >= 0 && pendingFrom_ < changedFrom)
         start = document_->findBlockByNumber(pendingFrom_);
+    // What the view shows, as far as it is known before the text is laid
+    // out; a change outside it is about to be scrolled to.
+    TShown shown = Shown();
+    if (changedFrom < shown.First || changedFrom > shown.Last)
+        shown = {changedFrom, changedFrom + ShownLines()};
     const QScopedValueRollback<bool> inChange(inChange_, true);
-    Colour(start, changedTo, changedFrom + ShownLines(), -1);
+    Colour(start, changedTo, shown.Last, -1, shown);
 }
 
 void TPascalHighlighter::Continue()
@@ -189,23 +246,21 @@ void TPascalHighlighter::Continue()
         pendingFrom_ = -1;
         return;
     }
-    Colour(block, -1, std::numeric_limits<int>::max(), kStepMs);
+    Colour(block, -1, std::numeric_limits<int>::max(), kStepMs, Shown());
 }
 
-// Scrolled to lines that wait: they are coloured now, with the lines before
-// them.
+// The lines that come into view get their colours now: those whose state
+// is known, and those that wait, with the lines before them.
 void TPascalHighlighter::ColourShown()
 {
-    if (pendingFrom_ < 0 || !view_)
+    if (!view_)
         return;
-    const int first = view_->cursorForPosition(QPoint(0, 0)).blockNumber();
-    const int last = first + ShownLines();
-    if (pendingFrom_ > last)
-        return;
-    Colour(document_->findBlockByNumber(pendingFrom_), -1, last, -1);
+    const TShown shown = Shown();
+    const int from = pendingFrom_ >= 0 ? qMin(pendingFrom_, shown.First) : shown.First;
+    Colour(document_->findBlockByNumber(from), -1, shown.Last, -1, shown);
 }
 
-void TPascalHighlighter::Colour(QTextBlock block, int forcedUntil, int limit, qint64 budgetMs)
+void TPascalHighlighter::Colour(QTextBlock block, int forcedUntil, int limit, qint64 budgetMs, TShown shown)
 {
     QElapsedTimer timer;
     if (budgetMs >= 0)
@@ -213,7 +268,7 @@ void TPascalHighlighter::Colour(QTextBlock block, int forcedUntil, int limit, qi
     int number = block.blockNumber();
     TState state = kNormal;
     const QTextBlock previous = block.previous();
-    if (previous.isValid() && previous.userState() >= 0)
+    if (previous.isValid() && Known(previous.userState()))
         state = EndOf(previous.userState());
     QList<QTextLayout::FormatRange> ranges;
     bool stopped = false;
@@ -223,26 +278,38 @@ void TPascalHighlighter::Colour(QTextBlock block, int forcedUntil, int limit, qi
             break;
         }
         const int stored = block.userState();
-        if (number > forcedUntil && stored >= 0 && StartOf(stored) == state) {
+        const bool inView = number >= shown.First && number <= shown.Last;
+        const bool follows = number > forcedUntil && Known(stored) && StartOf(stored) == state;
+        if (follows && (Painted(stored) || !inView)) {
             // The line follows from the one before it, and so do the ones
-            // after it, up to the first that waits.
-            if (pendingFrom_ < 0 || pendingFrom_ > number)
+            // after it, up to the first that waits or is shown uncoloured.
+            if ((pendingFrom_ < 0 || pendingFrom_ > number) && number > shown.Last)
                 break;
             state = EndOf(stored);
             continue;
         }
+        // Only lines that are shown or were coloured before get their
+        // colours; the others their state, which the next lines need.
         ranges.clear();
         const TState end = Scan(block.text(), state, ranges);
-        Apply(block, ranges);
-        block.setUserState(Packed(state, end));
+        const bool paint = inView || Painted(stored);
+        if (paint)
+            Apply(block, ranges);
+        block.setUserState(Packed(state, end, paint));
         state = end;
     }
     if (stopped) {
-        // Changed lines not reached wait for their colours.
+        // The colouring goes on from here later, unless this line follows
+        // from the one before it and nothing waits before the next lines
+        // that wait.
+        const int stored = block.userState();
+        const bool settled = number > forcedUntil && Known(stored) && StartOf(stored) == state;
+        if (!settled || (pendingFrom_ >= 0 && pendingFrom_ <= number))
+            pendingFrom_ = number;
+        // Changed lines not reached wait for their state.
         int rest = number;
         for (QTextBlock waiting = block; waiting.isValid() && rest <= forcedUntil; waiting = waiting.next(), ++rest)
-            waiting.setUserState(-1);
-        pendingFrom_ = number;
+            waiting.setUserState(Waiting(waiting.userState()));
     } else if (!block.isValid()) {
         pendingFrom_ = -1;  // coloured to the end
     }

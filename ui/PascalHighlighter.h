@@ -24,8 +24,9 @@ class QTextDocument;
 // document lays it out, so that filling the view with a program lays every
 // line out once. The lines a change touches are coloured at once as far as
 // a view shows them; the rest of a long text (a comment opened at the top of
-// a file of a megabyte) is coloured in short steps while the application is
-// idle, and at once where the view is scrolled to.
+// a file of a megabyte) gets its state in short steps while the application
+// is idle, and its colours once it is shown: a line never shown costs no
+// layout of its own.
 class TPascalHighlighter : public QObject {
 public:
     explicit TPascalHighlighter(QTextDocument* document);
@@ -48,13 +49,22 @@ public:
     // the state it ends in.
     TState Scan(const QString& text, TState state, QList<QTextLayout::FormatRange>& ranges) const;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void ContentsChanged(int from, int removed, int added);
+    // The lines a view shows, from the first to the last number.
+    struct TShown {
+        int First;
+        int Last;
+    };
+    TShown Shown() const;
     // Colours from block on: the lines up to the number forcedUntil whatever
     // they held, the later ones while they do not follow from the line before
-    // them. Stops past the line number limit, or when the timer passes
-    // budgetMs; the lines left are coloured later.
-    void Colour(QTextBlock block, int forcedUntil, int limit, qint64 budgetMs);
+    // them or are shown without colours. Stops past the line number limit,
+    // or when the timer passes budgetMs; the lines left are coloured later.
+    void Colour(QTextBlock block, int forcedUntil, int limit, qint64 budgetMs, TShown shown);
     void Continue();
     void ColourShown();
     void Wait(int from);

@@ -26,6 +26,7 @@
 #include "CodeFile.h"
 #include "Dialogs.h"
 #include "GuiTestSupport.h"
+#include "PascalHighlighter.h"
 #include "PlainTextCodeView.h"
 #include "Unit1.h"
 
@@ -605,10 +606,14 @@ void TestCodeEditor::keystrokeRepaintsItsLineOnly()
 void TestCodeEditor::commentOpenedAtTheTopColoursWhatIsShownFirst()
 {
     TCodeEditor* memo = Memo();
+    TPascalHighlighter* highlighter = nullptr;
+    for (QObject* child : memo->document()->children())
+        if (auto* found = dynamic_cast<TPascalHighlighter*>(child))
+            highlighter = found;
+    QVERIFY(highlighter);
     const int lines = 40000;
     memo->setPlainText(Lines(lines));
-    QTRY_VERIFY(!IsComment(memo->document()->lastBlock()) &&
-                !memo->document()->lastBlock().layout()->formats().isEmpty());
+    QTRY_VERIFY(!highlighter->Pending());
     memo->setFocus();
     memo->moveCursor(QTextCursor::Start);
     QTest::keyClicks(memo, QStringLiteral("(*"));
@@ -616,17 +621,26 @@ void TestCodeEditor::commentOpenedAtTheTopColoursWhatIsShownFirst()
     const QTextBlock lastShown = memo->cursorForPosition(QPoint(0, memo->viewport()->height() - 1)).block();
     for (QTextBlock block = memo->document()->firstBlock(); block != lastShown.next(); block = block.next())
         QVERIFY2(IsComment(block), qPrintable(QString::number(block.blockNumber())));
-    QVERIFY(!IsComment(memo->document()->lastBlock()));
+    QVERIFY(highlighter->Pending());
     // Scrolled to the end before the rest is done: what is shown is coloured.
     memo->verticalScrollBar()->setValue(memo->verticalScrollBar()->maximum());
     QVERIFY(IsComment(memo->document()->lastBlock()));
-    // And the rest soon after, while the application is idle.
-    QTRY_VERIFY(IsComment(memo->document()->findBlockByNumber(lines / 2)));
-    // Closing the comment at the top uncolours the shown lines at once.
-    memo->verticalScrollBar()->setValue(0);
-    QTest::keyClicks(memo, QStringLiteral("*)"));
+    // The rest soon after, while the application is idle, and a line in
+    // the middle is coloured as it comes into view. A line never shown has
+    // no colours of its own.
+    QTRY_VERIFY(!highlighter->Pending());
+    const QTextBlock middle = memo->document()->findBlockByNumber(lines / 2);
+    QVERIFY(middle.layout()->formats().isEmpty());
+    memo->setTextCursor(QTextCursor(middle));
+    memo->ensureCursorVisible();
+    QVERIFY(IsComment(middle));
+    // Closing the comment at the top uncolours the shown lines at once, and
+    // the middle line, coloured before, soon after.
+    memo->moveCursor(QTextCursor::Start);
+    QTest::keyClick(memo, Qt::Key_Delete);
     QVERIFY(!IsComment(memo->document()->findBlockByNumber(5)));
-    QTRY_VERIFY(!IsComment(memo->document()->lastBlock()));
+    QTRY_VERIFY(!IsComment(middle));
+    QVERIFY(!middle.layout()->formats().isEmpty());
 }
 
 int main(int argc, char** argv)
