@@ -1,11 +1,14 @@
 #include "SystemText.h"
 
+#include <QDir>
 #include <QFile>
 
 std::string SystemPath(const QString& path)
 {
 #ifdef Q_OS_WIN
-    return path.toStdString();
+    // The file dialogs give forward slashes; the system's own are shown in
+    // its messages.
+    return QDir::toNativeSeparators(path).toStdString();
 #else
     return QFile::encodeName(path).toStdString();
 #endif
