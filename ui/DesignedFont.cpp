@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
@@ -24,7 +25,27 @@ QString DesignedFamily()
     return {};
 }
 
+QFont CodeFace()
+{
+    const QFont system = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    if (QFontInfo(system).fixedPitch())
+        return system;
+    for (const char* family : {"Consolas", "Courier New", "DejaVu Sans Mono", "Liberation Mono"})
+        if (QFontDatabase::hasFamily(QLatin1String(family)) && QFontDatabase::isFixedPitch(QLatin1String(family)))
+            return QFont(QLatin1String(family));
+    return system;
+}
+
 }  // namespace
+
+QFont CodeFont(int pointSize)
+{
+    static const QFont face = CodeFace();
+    QFont font = face;
+    font.setStyleHint(QFont::TypeWriter);
+    font.setPointSize(pointSize);
+    return font;
+}
 
 QFont DesignedFont(qreal pointSize)
 {

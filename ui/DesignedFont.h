@@ -14,6 +14,11 @@ constexpr qreal kDesignedPointSize = 7.5;
 // looked up once.
 QFont DesignedFont(qreal pointSize);
 
+// The code view's face: the system's fixed-width one, or where the platform
+// names none that is fixed-width, the first installed of Consolas, Courier
+// New, DejaVu Sans Mono and Liberation Mono. Looked up once.
+QFont CodeFont(int pointSize);
+
 // The factor by which a window's designed geometry grows so that no caption
 // is cut with the font at hand: 1 when every caption fits.
 qreal CaptionScale(const QWidget* window);

@@ -9,7 +9,6 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QFontDatabase>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -216,10 +215,8 @@ void TForm1::SetUpCodeView()
     Memo1->setWordWrapMode(QTextOption::WordWrap);
     Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    // The code in the system's fixed-width face, at the designed size.
-    QFont code = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    code.setPointSize(Memo1->font().pointSize());
-    Memo1->setFont(code);
+    // The code in a fixed-width face, at the designed size.
+    Memo1->setFont(CodeFont(Memo1->font().pointSize()));
     highlighter_ = new TPascalHighlighter(Memo1->document());
     highlighter_->SetView(Memo1);
     marks_.SetView(Memo1);

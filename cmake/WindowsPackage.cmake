@@ -1,0 +1,59 @@
+# The folder that runs on a Windows machine with nothing else installed, and
+# the installer and the zip made from it (cpack in the build folder):
+#   kodrel.exe, kodrel-gen.exe, kodrel-run.exe
+#   the Qt DLLs Kodrel loads, the Windows platform plugin and style
+#   qt.conf, which points Qt at the folder itself
+#   translations/qtbase_ru.qm, Qt's Russian catalogue
+#   the MinGW runtime DLLs that Qt's DLLs and Kodrel need
+
+get_target_property(kodrel_qt_core Qt6::Core IMPORTED_LOCATION_RELEASE)
+if(NOT kodrel_qt_core)
+  get_target_property(kodrel_qt_core Qt6::Core IMPORTED_LOCATION)
+endif()
+get_filename_component(kodrel_qt_bin "${kodrel_qt_core}" DIRECTORY)
+get_filename_component(kodrel_qt_prefix "${kodrel_qt_bin}" DIRECTORY)
+
+install(FILES ${kodrel_qt_bin}/Qt6Core.dll ${kodrel_qt_bin}/Qt6Gui.dll ${kodrel_qt_bin}/Qt6Widgets.dll
+        DESTINATION .)
+install(FILES ${kodrel_qt_prefix}/plugins/platforms/qwindows.dll DESTINATION plugins/platforms)
+install(FILES ${kodrel_qt_prefix}/plugins/styles/qwindowsvistastyle.dll DESTINATION plugins/styles)
+install(FILES ${PROJECT_SOURCE_DIR}/cmake/qt.conf DESTINATION .)
+
+# Qt's Russian catalogue: the same file on every system; the build machine's.
+find_file(KODREL_QTBASE_RU qtbase_ru.qm
+  PATHS ${kodrel_qt_prefix}/translations /usr/share/qt6/translations
+  NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
+if(NOT KODREL_QTBASE_RU)
+  message(FATAL_ERROR "qtbase_ru.qm not found (Debian: qt6-translations-l10n)")
+endif()
+install(FILES ${KODREL_QTBASE_RU} DESTINATION translations)
+
+# The MinGW runtime, from the compiler that built it all.
+foreach(dll libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll)
+  execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${dll}
+                  OUTPUT_VARIABLE kodrel_runtime_dll OUTPUT_STRIP_TRAILING_WHITESPACE)
+  if(NOT IS_ABSOLUTE "${kodrel_runtime_dll}" OR NOT EXISTS "${kodrel_runtime_dll}")
+    message(FATAL_ERROR "${dll} not found beside ${CMAKE_CXX_COMPILER}")
+  endif()
+  install(FILES ${kodrel_runtime_dll} DESTINATION .)
+endforeach()
+
+set(CPACK_PACKAGE_NAME "Kodrel")
+set(CPACK_PACKAGE_VENDOR "Kodrel")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Writes Pascal programs that work on a one-dimensional array")
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_INSTALL_DIRECTORY "Kodrel")
+set(CPACK_PACKAGE_FILE_NAME "Kodrel-${PROJECT_VERSION}-win64")
+set(CPACK_PACKAGE_EXECUTABLES "kodrel;Kodrel")
+set(CPACK_GENERATOR "NSIS;ZIP")
+set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
+# A 64-bit installer: NSIS makes a 32-bit one unless told otherwise.
+set(CPACK_NSIS_DEFINES "Target amd64-unicode")
+set(CPACK_NSIS_EXECUTABLES_DIRECTORY ".")
+set(CPACK_NSIS_INSTALLED_ICON_NAME "kodrel.exe")
+set(CPACK_NSIS_MUI_ICON "${PROJECT_SOURCE_DIR}/ui/icons/kodrel.ico")
+set(CPACK_NSIS_MUI_UNIICON "${PROJECT_SOURCE_DIR}/ui/icons/kodrel.ico")
+set(CPACK_NSIS_DISPLAY_NAME "Kodrel ${PROJECT_VERSION}")
+set(CPACK_NSIS_PACKAGE_NAME "Kodrel")
+set(CPACK_NSIS_URL_INFO_ABOUT "${KODREL_WEB_ADDRESS}")
+include(CPack)
