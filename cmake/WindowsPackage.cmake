@@ -28,15 +28,21 @@ if(NOT KODREL_QTBASE_RU)
 endif()
 install(FILES ${KODREL_QTBASE_RU} DESTINATION translations)
 
-# The MinGW runtime, from the compiler that built it all.
-foreach(dll libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll)
-  execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${dll}
-                  OUTPUT_VARIABLE kodrel_runtime_dll OUTPUT_STRIP_TRAILING_WHITESPACE)
-  if(NOT IS_ABSOLUTE "${kodrel_runtime_dll}" OR NOT EXISTS "${kodrel_runtime_dll}")
-    message(FATAL_ERROR "${dll} not found beside ${CMAKE_CXX_COMPILER}")
-  endif()
-  install(FILES ${kodrel_runtime_dll} DESTINATION .)
-endforeach()
+# The compiler's runtime: MinGW's DLLs from the compiler that built it all,
+# or Visual C++'s redistributable ones.
+if(MINGW)
+  foreach(dll libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll)
+    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${dll}
+                    OUTPUT_VARIABLE kodrel_runtime_dll OUTPUT_STRIP_TRAILING_WHITESPACE)
+    if(NOT IS_ABSOLUTE "${kodrel_runtime_dll}" OR NOT EXISTS "${kodrel_runtime_dll}")
+      message(FATAL_ERROR "${dll} not found beside ${CMAKE_CXX_COMPILER}")
+    endif()
+    install(FILES ${kodrel_runtime_dll} DESTINATION .)
+  endforeach()
+else()
+  set(CMAKE_INSTALL_SYSTEM_RUNTIME_DESTINATION .)
+  include(InstallRequiredSystemLibraries)
+endif()
 
 set(CPACK_PACKAGE_NAME "Kodrel")
 set(CPACK_PACKAGE_VENDOR "Kodrel")
