@@ -126,9 +126,9 @@ void TCodeEditor::UpdateGutter(const QRect& rect, int dy)
     if (dy != 0) {
         gutter_->scroll(0, dy);
         caretLine_.translate(0, dy);
-    }
-    else
+    } else {
         gutter_->update(0, rect.y(), gutter_->width(), rect.height());
+    }
 }
 
 void TCodeEditor::resizeEvent(QResizeEvent* event)

@@ -31,15 +31,16 @@ class TPascalHighlighter : public QObject {
 public:
     explicit TPascalHighlighter(QTextDocument* document);
 
-    // The view whose shown lines are coloured first.
+    // The view whose shown lines are coloured; without one, every line
+    // counts as shown.
     void SetView(QPlainTextEdit* view);
 
     // Picks the colours for a palette, and colours the text again if they
     // change.
     void SetPalette(const QPalette& palette);
 
-    // Whether some lines still wait for their colours, and colouring them all
-    // now.
+    // Whether some lines still wait for their state, and working it out for
+    // all of them now, the shown ones and those coloured before coloured.
     bool Pending() const { return pendingFrom_ >= 0; }
     void Finish();
 
