@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <string_view>
+#include <utility>
 
 #include "Tasks.h"
 #include "Windows1251.h"
@@ -113,9 +114,26 @@ std::string UsageText()
            "Output:\n" +
            UsageLine("-o, --output FILE", "write to FILE, replacing it only once all is written") +
            UsageLine("-h, --help", "show this help and exit") +
+           UsageLine("--version", "show the version and exit") +
            "\n"
            "A size (or --size-in-program), a type and a fill mode are required.\n"
            "Exit status: 0 written, 1 incomplete choices, 2 usage error, 3 write error.\n";
+}
+
+std::string MissingOptions(const TGenerationOptions& options)
+{
+    // In the order the array's options are listed, as ValidateOptions
+    // checks them.
+    const std::pair<bool, const char*> missing[] = {
+        {!options.SizeInProgram && options.SizeText.empty(), "--size"},
+        {options.ElementType == etNone, "--type"},
+        {options.FillMode == fmNone, "--fill"},
+    };
+    std::string names;
+    for (const auto& [lacking, option] : missing)
+        if (lacking)
+            names += (names.empty() ? "" : ", ") + std::string(option);
+    return names;
 }
 
 TCommand ParseCommand(const std::vector<std::string>& args)
@@ -155,6 +173,9 @@ TCommand ParseCommand(const std::vector<std::string>& args)
         if (name == "-h" || name == "--help") {
             noValue();
             command.Help = true;
+        } else if (name == "--version") {
+            noValue();
+            command.Version = true;
         } else if (name == "-o" || name == "--output") {
             command.OutputPath = value();
         } else if (name == "--size") {

@@ -14,6 +14,7 @@ struct TCommand {
     TGenerationOptions Options;
     std::optional<std::string> OutputPath;
     bool Help = false;
+    bool Version = false;
 };
 
 // A fault in the arguments; the message names it in one line.
@@ -26,6 +27,10 @@ TCommand ParseCommand(const std::vector<std::string>& args);
 
 // The text of --help, its options taken from the task table.
 std::string UsageText();
+
+// The options of the array that a refused set of choices lacks, as
+// "--size, --fill"; empty when none is missing.
+std::string MissingOptions(const TGenerationOptions& options);
 
 // A text as a message shows it: on one line, unable to drive a terminal.
 // Control characters are escaped as \n, \r, \t or \xHH, bytes that are

@@ -16,15 +16,22 @@ constexpr int kExitIncomplete = 1;
 constexpr int kExitUsage = 2;
 constexpr int kExitWrite = 3;
 
-// Stands in for the window's message box: the message goes to standard error.
+// Stands in for the window's message box: the message goes to standard
+// error, with the options that are missing after it.
 class TConsoleOwner : public kodrel::IMessageOwner {
 public:
+    explicit TConsoleOwner(const kodrel::TGenerationOptions& options) : options_(options) {}
+
     void ShowMessage(const std::string&, const std::string& text) override
     {
-        kodrel::os::WriteMessage(text);
+        const std::string missing = kodrel::cli::MissingOptions(options_);
+        kodrel::os::WriteMessage(missing.empty() ? text : text + " (" + missing + ")");
         refused = true;
     }
     bool refused = false;
+
+private:
+    const kodrel::TGenerationOptions& options_;
 };
 
 // A path in a message: escaped like a refused value. On Windows, where the
@@ -67,8 +74,12 @@ int main(int argc, char** argv)
             kodrel::os::WriteStandardOutput(kodrel::cli::UsageText());
             return 0;
         }
+        if (command.Version) {
+            kodrel::os::WriteStandardOutput("kodrel-gen " KODREL_VERSION "\n");
+            return 0;
+        }
         kodrel::TTextView view;
-        TConsoleOwner owner;
+        TConsoleOwner owner(command.Options);
         kodrel::GenerateProgramText(command.Options, view, owner);
         if (owner.refused)
             return kExitIncomplete;

@@ -93,21 +93,35 @@ TEST(KodrelGen, HelpGoesToStandardOutput)
     }
 }
 
-TEST(KodrelGen, IncompleteChoicesAreRefusedWithStatus1)
+// The window's message, then what is missing.
+TEST(KodrelGen, IncompleteChoicesAreRefusedWithStatus1AndNamed)
 {
-    const Args cases[] = {
-        {},
-        {"--type", "integer", "--fill", "random"},
-        {"--size", "", "--type", "integer", "--fill", "random"},
-        {"--size", "5", "--fill", "random"},
-        {"--size-in-program", "--type", "real"},
+    const struct {
+        Args Arguments;
+        const char* Missing;
+    } cases[] = {
+        {{}, "--size, --type, --fill"},
+        {{"--type", "integer", "--fill", "random"}, "--size"},
+        {{"--size", "", "--type", "integer", "--fill", "random"}, "--size"},
+        {{"--size", "5", "--fill", "random"}, "--type"},
+        {{"--size-in-program", "--type", "real"}, "--fill"},
+        {{"--size", "5", "--max"}, "--type, --fill"},
     };
-    for (const Args& args : cases) {
-        const TProcessResult result = Gen(args);
+    for (const auto& c : cases) {
+        const TProcessResult result = Gen(c.Arguments);
         EXPECT_EQ(result.ExitStatus, 1);
         EXPECT_EQ(result.Out, "");
-        EXPECT_EQ(result.Err, "Заполнены не все данные!\n");
+        EXPECT_EQ(result.Err, std::string("Заполнены не все данные! (") + c.Missing + ")\n");
     }
+}
+
+TEST(KodrelGen, VersionIsTheProjects)
+{
+    const TProcessResult result = Gen({"--version"});
+    EXPECT_EQ(result.ExitStatus, 0);
+    EXPECT_EQ(result.Out, "kodrel-gen " KODREL_VERSION "\n");
+    EXPECT_EQ(result.Err, "");
+    EXPECT_EQ(Gen({"--version=1"}).ExitStatus, 2);
 }
 
 struct TUsageCase {
