@@ -385,17 +385,24 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
         }
         return QMainWindow::eventFilter(watched, event);
     }
+    // Every number field, the size and each one that the task table names,
+    // takes only digits: through its own handler where the form has one,
+    // through the same filter where a new row's field has none yet.
+    if (std::find(numberFields_.begin(), numberFields_.end(), watched) == numberFields_.end())
+        return QMainWindow::eventFilter(watched, event);
     using TKeyPress = void (TForm1::*)(QChar&);
-    const std::pair<QObject*, TKeyPress> reactions[] = {
+    const std::pair<QObject*, TKeyPress> handlers[] = {
         {Edit1, &TForm1::Edit1KeyPress}, {Edit2, &TForm1::Edit2KeyPress}, {Edit3, &TForm1::Edit3KeyPress},
         {Edit4, &TForm1::Edit4KeyPress}, {Edit5, &TForm1::Edit5KeyPress}, {Edit6, &TForm1::Edit6KeyPress},
     };
-    TKeyPress reaction = nullptr;
-    for (const auto& [edit, keyPress] : reactions)
-        if (watched == edit)
-            reaction = keyPress;
-    if (!reaction)
-        return QMainWindow::eventFilter(watched, event);
+    const auto reaction = [&](QChar& typed) {
+        for (const auto& [edit, keyPress] : handlers)
+            if (watched == edit) {
+                (this->*keyPress)(typed);
+                return;
+            }
+        FilterDigit(typed);
+    };
 
     if (event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
@@ -405,7 +412,7 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
             key->key() == Qt::Key_Backtab)
             return false;
         QChar typed = key->text().front();
-        (this->*reaction)(typed);
+        reaction(typed);
         return typed.isNull();
     }
     if (event->type() == QEvent::InputMethod) {
@@ -414,7 +421,7 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
         auto* input = static_cast<QInputMethodEvent*>(event);
         QString kept;
         for (QChar typed : input->commitString()) {
-            (this->*reaction)(typed);
+            reaction(typed);
             if (!typed.isNull())
                 kept += typed;
         }

@@ -555,7 +555,13 @@ void TestMainWindow::digitFilter_data()
         {"ctrl+x", Qt::Key_X, Qt::ControlModifier, "\x18", "12"},
         {"ctrl+z", Qt::Key_Z, Qt::ControlModifier, "\x1a", "12"},
     };
-    for (int field = 1; field <= 6; ++field)
+    // The size field and every field that the task table names, so that a
+    // new row's field is held to the filter too.
+    std::vector<int> fields = {1};
+    for (const kodrel::TTask& task : kodrel::kTasks)
+        if (task.Edit)
+            fields.push_back(QString::fromLatin1(task.Edit).mid(4).toInt());
+    for (int field : fields)
         for (const auto& k : keys)
             QTest::newRow(qPrintable(QStringLiteral("Edit%1 %2").arg(field).arg(QString::fromLatin1(k.Name))))
                 << field << k.Key << k.Modifiers << QString::fromUtf8(k.Text) << QString::fromLatin1(k.Expected);
