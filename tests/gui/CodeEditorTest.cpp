@@ -131,12 +131,8 @@ void TestCodeEditor::init()
 
 void TestCodeEditor::cleanup()
 {
-    const int unusedAnswers = TMessageBox::PendingAnswers();
-    const bool unusedFileName = TFileDialog::HasNextFileName();
-    TMessageBox::ClearAnswers();
-    TFileDialog::ClearNextFileName();
-    QCOMPARE(unusedAnswers, 0);
-    QVERIFY(!unusedFileName);
+    const QString unused = UnusedAnswers();
+    QVERIFY2(unused.isEmpty(), qPrintable(unused));
     // Nothing left to ask about.
     Memo()->document()->setModified(false);
     delete window;

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -117,6 +118,20 @@ bool AllModalsAnswered()
     const bool answered = pendingModals == 0 && failedModals == 0;
     failedModals = 0;
     return answered;
+}
+
+QString UnusedAnswers()
+{
+    QStringList unused;
+    if (TMessageBox::PendingAnswers() > 0)
+        unused << QStringLiteral("%1 answer(s) to boxes that did not come").arg(TMessageBox::PendingAnswers());
+    if (TFileDialog::HasNextFileName())
+        unused << QStringLiteral("a file name for a dialog that did not come");
+    TMessageBox::ClearAnswers();
+    TFileDialog::ClearNextFileName();
+    if (!AllModalsAnswered())
+        unused << QStringLiteral("a modal window that did not come or stayed open");
+    return unused.join(QStringLiteral("; "));
 }
 
 }  // namespace kodrel::test

@@ -59,4 +59,8 @@ void AnswerNextModal(std::function<void(QWidget*)> answer, QWidget* current = nu
 // closed by their answers; false when one never came or had to be closed.
 bool AllModalsAnswered();
 
+// After a test: what it armed and was never used, dropped so that the next
+// test starts clean; empty when every box, answer and file name came.
+QString UnusedAnswers();
+
 }  // namespace kodrel::test

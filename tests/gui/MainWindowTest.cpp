@@ -263,13 +263,8 @@ void TestMainWindow::init()
 
 void TestMainWindow::cleanup()
 {
-    const int unusedAnswers = TMessageBox::PendingAnswers();
-    const bool unusedFileName = TFileDialog::HasNextFileName();
-    TMessageBox::ClearAnswers();
-    TFileDialog::ClearNextFileName();
-    QVERIFY(AllModalsAnswered());
-    QCOMPARE(unusedAnswers, 0);  // a box the test expected did not come
-    QVERIFY(!unusedFileName);
+    const QString unused = UnusedAnswers();
+    QVERIFY2(unused.isEmpty(), qPrintable(unused));
     delete window;
     window = nullptr;
     folder.reset();
