@@ -6,22 +6,35 @@
 #   translations/qtbase_ru.qm, Qt's Russian catalogue
 #   the MinGW runtime DLLs that Qt's DLLs and Kodrel need
 
+# Where Qt's DLLs and the compiler's runtime DLLs are: for the folder here,
+# and for the tests, which run beside them.
 get_target_property(kodrel_qt_core Qt6::Core IMPORTED_LOCATION_RELEASE)
 if(NOT kodrel_qt_core)
   get_target_property(kodrel_qt_core Qt6::Core IMPORTED_LOCATION)
 endif()
-get_filename_component(kodrel_qt_bin "${kodrel_qt_core}" DIRECTORY)
-get_filename_component(kodrel_qt_prefix "${kodrel_qt_bin}" DIRECTORY)
+get_filename_component(KODREL_QT_BIN "${kodrel_qt_core}" DIRECTORY)
+get_filename_component(KODREL_QT_PREFIX "${KODREL_QT_BIN}" DIRECTORY)
+set(KODREL_RUNTIME_DLLS "")
+if(MINGW)
+  foreach(dll libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll)
+    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${dll}
+                    OUTPUT_VARIABLE kodrel_runtime_dll OUTPUT_STRIP_TRAILING_WHITESPACE)
+    if(NOT IS_ABSOLUTE "${kodrel_runtime_dll}" OR NOT EXISTS "${kodrel_runtime_dll}")
+      message(FATAL_ERROR "${dll} not found beside ${CMAKE_CXX_COMPILER}")
+    endif()
+    list(APPEND KODREL_RUNTIME_DLLS ${kodrel_runtime_dll})
+  endforeach()
+endif()
 
-install(FILES ${kodrel_qt_bin}/Qt6Core.dll ${kodrel_qt_bin}/Qt6Gui.dll ${kodrel_qt_bin}/Qt6Widgets.dll
+install(FILES ${KODREL_QT_BIN}/Qt6Core.dll ${KODREL_QT_BIN}/Qt6Gui.dll ${KODREL_QT_BIN}/Qt6Widgets.dll
         DESTINATION .)
-install(FILES ${kodrel_qt_prefix}/plugins/platforms/qwindows.dll DESTINATION plugins/platforms)
-install(FILES ${kodrel_qt_prefix}/plugins/styles/qwindowsvistastyle.dll DESTINATION plugins/styles)
+install(FILES ${KODREL_QT_PREFIX}/plugins/platforms/qwindows.dll DESTINATION plugins/platforms)
+install(FILES ${KODREL_QT_PREFIX}/plugins/styles/qwindowsvistastyle.dll DESTINATION plugins/styles)
 install(FILES ${PROJECT_SOURCE_DIR}/cmake/qt.conf DESTINATION .)
 
 # Qt's Russian catalogue: the same file on every system; the build machine's.
 find_file(KODREL_QTBASE_RU qtbase_ru.qm
-  PATHS ${kodrel_qt_prefix}/translations /usr/share/qt6/translations
+  PATHS ${KODREL_QT_PREFIX}/translations /usr/share/qt6/translations
   NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
 if(NOT KODREL_QTBASE_RU)
   message(FATAL_ERROR "qtbase_ru.qm not found (Debian: qt6-translations-l10n)")
@@ -31,14 +44,7 @@ install(FILES ${KODREL_QTBASE_RU} DESTINATION translations)
 # The compiler's runtime: MinGW's DLLs from the compiler that built it all,
 # or Visual C++'s redistributable ones.
 if(MINGW)
-  foreach(dll libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll)
-    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${dll}
-                    OUTPUT_VARIABLE kodrel_runtime_dll OUTPUT_STRIP_TRAILING_WHITESPACE)
-    if(NOT IS_ABSOLUTE "${kodrel_runtime_dll}" OR NOT EXISTS "${kodrel_runtime_dll}")
-      message(FATAL_ERROR "${dll} not found beside ${CMAKE_CXX_COMPILER}")
-    endif()
-    install(FILES ${kodrel_runtime_dll} DESTINATION .)
-  endforeach()
+  install(FILES ${KODREL_RUNTIME_DLLS} DESTINATION .)
 else()
   set(CMAKE_INSTALL_SYSTEM_RUNTIME_DESTINATION .)
   include(InstallRequiredSystemLibraries)

@@ -112,11 +112,9 @@ int Waiting(int packed)
     return Painted(packed) ? kWaitingPainted : kWaiting;
 }
 
-// Without a view, this many lines from a change on are coloured at once. The
-// lines a view does not show wait until the application has been idle for a
-// moment, so that a new text is shown as soon as its first screen is
-// coloured; then they are coloured in steps of at most kStepMs each.
-constexpr int kLinesAtOnce = 256;
+// The lines a view does not show wait until the application has been idle
+// for a moment, so that a new text is shown as soon as its first screen is
+// coloured; then they get their state in steps of at most kStepMs each.
 constexpr int kIdleMs = 20;
 constexpr qint64 kStepMs = 8;
 
@@ -134,8 +132,7 @@ TPascalHighlighter::TPascalHighlighter(QTextDocument* document) : QObject(docume
 void TPascalHighlighter::SetView(QPlainTextEdit* view)
 {
     view_ = view;
-    // Scrolled by its scroll bar, or by the view itself to show the caret.
-    connect(view->verticalScrollBar(), &QScrollBar::valueChanged, this, &TPascalHighlighter::ColourShown);
+    // Scrolled, by its scroll bar or by the view itself to show the caret.
     connect(view, &QPlainTextEdit::updateRequest, this, [this](const QRect&, int dy) {
         if (dy != 0)
             ColourShown();
@@ -180,7 +177,8 @@ void TPascalHighlighter::SetPalette(const QPalette& palette)
     if (colored_ && !document_->isEmpty()) {
         for (QTextBlock block = document_->firstBlock(); block.isValid(); block = block.next())
             block.setUserState(Waiting(block.userState()));
-        Wait(0);
+        pendingFrom_ = 0;
+        continuation_.start();
         ColourShown();
         if (!view_)
             Finish();
@@ -196,17 +194,8 @@ void TPascalHighlighter::Finish()
 
 int TPascalHighlighter::ShownLines() const
 {
-    if (!view_)
-        return kLinesAtOnce;
     // Every line takes one row at least.
     return view_->viewport()->height() / qMax(1, view_->fontMetrics().lineSpacing()) + 2;
-}
-
-void TPascalHighlighter::Wait(int from)
-{
-    if (pendingFrom_ < 0 || from < pendingFrom_)
-        pendingFrom_ = from;
-    continuation_.start();
 }
 
 // The changed lines and those after them that a view can show are coloured
@@ -231,10 +220,10 @@ void TPascalHighlighter::ContentsChanged(int from, int, int added)
     // What the view shows, as far as it is known before the text is laid
     // out; a change outside it is about to be scrolled to.
     TShown shown = Shown();
-    if (changedFrom < shown.First || changedFrom > shown.Last)
+    if (view_ && (changedFrom < shown.First || changedFrom > shown.Last))
         shown = {changedFrom, changedFrom + ShownLines()};
     const QScopedValueRollback<bool> inChange(inChange_, true);
-    Colour(start, changedTo, shown.Last, -1, shown);
+    Colour(start, changedTo, -1, shown);
 }
 
 void TPascalHighlighter::Continue()
@@ -246,7 +235,7 @@ void TPascalHighlighter::Continue()
         pendingFrom_ = -1;
         return;
     }
-    Colour(block, -1, std::numeric_limits<int>::max(), kStepMs, Shown());
+    Colour(block, -1, kStepMs, Shown());
 }
 
 // The lines that come into view get their colours now: those whose state
@@ -257,14 +246,17 @@ void TPascalHighlighter::ColourShown()
         return;
     const TShown shown = Shown();
     const int from = pendingFrom_ >= 0 ? qMin(pendingFrom_, shown.First) : shown.First;
-    Colour(document_->findBlockByNumber(from), -1, shown.Last, -1, shown);
+    Colour(document_->findBlockByNumber(from), -1, -1, shown);
 }
 
-void TPascalHighlighter::Colour(QTextBlock block, int forcedUntil, int limit, qint64 budgetMs, TShown shown)
+void TPascalHighlighter::Colour(QTextBlock block, int forcedUntil, qint64 budgetMs, TShown shown)
 {
     QElapsedTimer timer;
     if (budgetMs >= 0)
         timer.start();
+    // A step goes on to the end of the text; a change or a scroll to the
+    // last line shown.
+    const int limit = budgetMs >= 0 ? std::numeric_limits<int>::max() : shown.Last;
     int number = block.blockNumber();
     TState state = kNormal;
     const QTextBlock previous = block.previous();

@@ -63,12 +63,12 @@ private:
     TShown Shown() const;
     // Colours from block on: the lines up to the number forcedUntil whatever
     // they held, the later ones while they do not follow from the line before
-    // them or are shown without colours. Stops past the line number limit,
-    // or when the timer passes budgetMs; the lines left are coloured later.
-    void Colour(QTextBlock block, int forcedUntil, int limit, qint64 budgetMs, TShown shown);
+    // them or are shown without colours. Without a budget it stops past the
+    // last line shown, with one when the timer passes budgetMs; the lines
+    // left are coloured later.
+    void Colour(QTextBlock block, int forcedUntil, qint64 budgetMs, TShown shown);
     void Continue();
     void ColourShown();
-    void Wait(int from);
     int ShownLines() const;
     void Apply(const QTextBlock& block, const QList<QTextLayout::FormatRange>& ranges);
 

@@ -294,7 +294,6 @@ void TForm1::OfferForSaving(const QString& path)
                                ? kTxtFilter
                                : kPasFilter;
     SaveDialog1->selectNameFilter(filter);
-    SaveDialog1->setDefaultSuffix(DefaultSuffix(filter));
     SaveDialog1->selectFile(path);
 }
 

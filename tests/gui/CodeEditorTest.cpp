@@ -2,6 +2,7 @@
 // widgets: the line numbers, Tab, undoing a replacement, the question before
 // unsaved work is dropped, opening a file, and the window that grows.
 
+#include <QAbstractTextDocumentLayout>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -188,11 +189,24 @@ void TestCodeEditor::gutterNumbersEachLineOnceAndGrowsWithTheCount()
     QCOMPARE(numbers[2].Top, memo->cursorRect(atThird).top());
     QVERIFY(numbers[2].Top - numbers[1].Top >= 3 * memo->fontMetrics().lineSpacing());
 
-    // The gutter follows the zoom.
+    // The gutter and the text follow the zoom: at once when it widens, and
+    // it narrows again once the zoom rests. Each way the text is laid out
+    // in the new face's rows.
     const int before = memo->Gutter()->width();
+    const auto rowHeight = [memo] {
+        return memo->document()->documentLayout()->blockBoundingRect(memo->document()->firstBlock()).height();
+    };
+    const qreal rowBefore = rowHeight();
     Find<QSlider>("TrackBar1")->setValue(20);
     QVERIFY(memo->Gutter()->width() > before);
     QCOMPARE(memo->viewport()->geometry().left(), memo->contentsRect().left() + memo->Gutter()->width());
+    QCoreApplication::processEvents();
+    QVERIFY(rowHeight() > rowBefore);
+    Find<QSlider>("TrackBar1")->setValue(8);
+    QCoreApplication::processEvents();
+    QCOMPARE(rowHeight(), rowBefore);
+    QTRY_COMPARE(memo->Gutter()->width(), before);
+    QCOMPARE(memo->viewport()->geometry().left(), memo->contentsRect().left() + before);
 }
 
 void TestCodeEditor::tabIndentsAndCtrlTabMovesTheFocus_data()
@@ -542,8 +556,15 @@ void TestCodeEditor::grownWindowGivesTheRoomToTheCodeView()
         if (!control->objectName().isEmpty())
             before[control->objectName()] = control->geometry();
 
+    // A comment opened at the top of a long text: the lines that come into
+    // view with the larger window are coloured as they come.
+    Memo()->setPlainText(QStringLiteral("(*\n") + Lines(300));
+    const int shownBefore = Memo()->cursorForPosition(QPoint(0, Memo()->viewport()->height() - 1)).blockNumber();
     window->resize(designed + QSize(300, 200));
     QTRY_COMPARE(window->size(), designed + QSize(300, 200));
+    const QTextBlock lastShown = Memo()->cursorForPosition(QPoint(0, Memo()->viewport()->height() - 1)).block();
+    QVERIFY(lastShown.blockNumber() > shownBefore);
+    QVERIFY(IsComment(lastShown));
     const auto grown = [&](const char* name) { return Find<QWidget>(name)->geometry(); };
     QCOMPARE(grown("GroupBox6"), before["GroupBox6"].adjusted(0, 0, 300, 200));
     QCOMPARE(grown("Memo1"), before["Memo1"].adjusted(0, 0, 300, 200));
