@@ -25,7 +25,6 @@
 
 #include "PlainTextCodeView.h"
 #include "Startup.h"
-#include "Tasks.h"
 #include "ProgramRunner.h"
 #include "Unit1.h"
 #include "Windows1251.h"
@@ -55,7 +54,6 @@ int main(int argc, char** argv)
     script.close();
     script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     qputenv("TERMINAL", terminal.toLocal8Bit());
-    TProgramRunner::SetConsoleProgram(QStringLiteral(KODREL_RUN_PROGRAM));
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 9;
     const QString fpc = QStandardPaths::findExecutable(QStringLiteral("fpc"));
     if (fpc.isEmpty()) {
@@ -70,9 +68,10 @@ int main(int argc, char** argv)
     window.findChild<QCheckBox*>(QStringLiteral("CheckBox14"))->setChecked(true);
     window.findChild<QRadioButton*>(QStringLiteral("RadioButton5"))->setChecked(true);
     window.findChild<QRadioButton*>(QStringLiteral("RadioButton3"))->setChecked(true);
-    for (const kodrel::TTask& task : kodrel::kTasks)
-        if (task.Edit)
-            window.findChild<QLineEdit*>(QLatin1String(task.Edit))->setText(QStringLiteral("10"));
+    window.findChild<TProgramRunner*>()->SetConsoleProgram(QStringLiteral(KODREL_RUN_PROGRAM));
+    for (QLineEdit* field : window.findChildren<QLineEdit*>())
+        if (field->property("taskText").isValid())
+            field->setText(QStringLiteral("10"));
     window.findChild<QPushButton*>(QStringLiteral("Button1"))->click();
     auto* run = window.findChild<QAction*>(QStringLiteral("N14"));
     const QString text = CodeViewText(window.findChild<QPlainTextEdit*>(QStringLiteral("Memo1")));

@@ -1,8 +1,11 @@
 // The variable declarations: the integer line, always present because it
 // declares the loop index i, and the real line when some variable is real.
 
+#include <set>
+
 #include "Generator.h"
 #include "LineWriter.h"
+#include "Tasks.h"
 
 namespace kodrel {
 
@@ -13,64 +16,26 @@ struct TDeclarationLists {
     std::string RealVars;
 };
 
-// Each name is added with a comma in front, in the order of the steps below.
+// Each name is added with a comma in front: the chosen tasks' variables in
+// the order of the table, each once, then n when the size is read at run
+// time.
 TDeclarationLists BuildDeclarationLists(const TGenerationOptions& o)
 {
     TDeclarationLists lists;
-    std::string& ints = lists.IntVars;
-    std::string& reals = lists.RealVars;
-    std::string& elements = o.ElementType == etInteger ? ints : reals;
-    bool kDeclared = false;
-    bool sumDeclared = false;
-    bool jDeclared = false;
-
-    if (o.FindMax) {
-        if (o.ElementType == etInteger) {
-            ints += ",max,k";
-        } else {
-            reals += ",max";
-            ints += ",k";
-        }
-        kDeclared = true;
-    }
-    if (o.FindMin) {
-        elements += ",min";
-        if (!kDeclared)
-            ints += ",k";
-        kDeclared = true;
-    }
-    if (o.SumAll || o.SumAbove || o.SumBelow) {
-        elements += ",sum";
-        sumDeclared = true;
-    }
-    if (o.ProductAll || o.ProductAbove || o.ProductBelow)
-        elements += ",pr";
-    if (o.Mean) {
-        reals += ",sa";
-        if (!sumDeclared)
-            reals += ",sum";
-    }
-    if (o.SortBubble) {
-        ints += ",j";
-        elements += ",tmp";
-        jDeclared = true;
-    }
-    if (o.SortBinaryInsertion) {
-        if (!jDeclared) {
-            ints += ",j";
-            jDeclared = true;
-        }
-        elements += ",buf";
-    }
-    if (o.SortSelection) {
-        if (!kDeclared)
-            ints += ",k";
-        if (!jDeclared)
-            ints += ",j";
-        elements += ",x";
-    }
+    std::set<std::string_view> declared;
+    const auto declare = [&](const TVariable& variable) {
+        if (!declared.insert(variable.Name).second)
+            return;
+        const bool real = variable.Type == vtReal || (variable.Type == vtElement && o.ElementType != etInteger);
+        (real ? lists.RealVars : lists.IntVars) += std::string(",") + variable.Name;
+    };
+    for (const TTask& task : kTasks)
+        if (o.*task.Flag)
+            for (const TVariable& variable : task.Variables)
+                if (variable.Name)
+                    declare(variable);
     if (o.SizeInProgram)
-        ints += ",n";
+        declare({"n", vtInteger});
     return lists;
 }
 

@@ -1,9 +1,10 @@
 #pragma once
 
-// The fourteen tasks, listed once. The window's reading of its controls and
-// its reset, kodrel-gen's options and usage, the test fixtures and the
-// benchmarks all walk this table. Adding a task is a row here, its flag (and
-// text) in TGenerationOptions, its block emitter and its control in the form.
+// The fourteen tasks, listed once. The declarations, the blocks, kodrel-gen's
+// options and usage, the window's reading of its controls, the test fixtures
+// and the benchmarks all walk this table. Adding a task is a row here, its
+// flag (and text) in TGenerationOptions, its block emitter, and its check box
+// (and field) in the form, which name the row by its option.
 
 #include <string>
 
@@ -31,63 +32,74 @@ void EmitQuickSortCall(const TGenerationOptions& options, ICodeView& view);
 
 enum class TTaskKind { Analysis, Sort };
 
+// The type a task's variable is declared with: always integer, always real,
+// or the array's element type.
+enum TVariableType { vtInteger, vtReal, vtElement };
+
+struct TVariable {
+    const char* Name;  // null past a row's last variable
+    TVariableType Type;
+};
+
 struct TTask {
     TTaskKind Kind;
     bool TGenerationOptions::*Flag;
     // The threshold or the searched value that goes into the block, or null.
     std::string TGenerationOptions::*Text;
-    const char* CheckBox;  // object names in the main window's form
-    const char* Edit;      // null when the task has no text
-    const char* Caption;   // the check box's caption, blanks included
-    const char* Option;    // kodrel-gen's option; a text task's takes TEXT
-    const char* Help;      // the option's line in kodrel-gen's usage
+    // kodrel-gen's option, which a text task's takes with TEXT; also the name
+    // the window's controls give for the task they choose.
+    const char* Option;
+    const char* Help;  // the option's line in kodrel-gen's usage
     void (*Emit)(const TGenerationOptions&, ICodeView&);
+    // The variables the block uses besides i, each declared once by the
+    // first chosen task that names it, in the order of the rows.
+    TVariable Variables[3];
 };
 
 // In the order of their blocks in the program.
 inline constexpr TTask kTasks[] = {
-    {TTaskKind::Analysis, &TGenerationOptions::FindMax, nullptr, "CheckBox1", nullptr,
-     "Значение и номер максимального элемента",
-     "--max", "value and position of the maximum", EmitFindMax},
-    {TTaskKind::Analysis, &TGenerationOptions::FindMin, nullptr, "CheckBox2", nullptr,
-     "Значение и номер минимального элемента",
-     "--min", "value and position of the minimum", EmitFindMin},
-    {TTaskKind::Analysis, &TGenerationOptions::SumAll, nullptr, "CheckBox7", nullptr,
-     "Сумму всех элементов",
-     "--sum", "sum of all elements", EmitSumAll},
-    {TTaskKind::Analysis, &TGenerationOptions::SumAbove, &TGenerationOptions::SumAboveText, "CheckBox3", "Edit3",
-     "Сумму всех элементов больше ",
-     "--sum-above", "sum of the elements greater than TEXT", EmitSumAbove},
-    {TTaskKind::Analysis, &TGenerationOptions::SumBelow, &TGenerationOptions::SumBelowText, "CheckBox4", "Edit4",
-     "Сумму всех элементов меньше",
-     "--sum-below", "sum of the elements less than TEXT", EmitSumBelow},
-    {TTaskKind::Analysis, &TGenerationOptions::ProductAll, nullptr, "CheckBox5", nullptr,
-     "Произведение всех элементов",
-     "--product", "product of all elements", EmitProductAll},
-    {TTaskKind::Analysis, &TGenerationOptions::ProductAbove, &TGenerationOptions::ProductAboveText, "CheckBox8", "Edit5",
-     "Произведение всех элементов больше ",
-     "--product-above", "product of the elements greater than TEXT", EmitProductAbove},
-    {TTaskKind::Analysis, &TGenerationOptions::ProductBelow, &TGenerationOptions::ProductBelowText, "CheckBox6", "Edit6",
-     "Произведение всех элементов меньше",
-     "--product-below", "product of the elements less than TEXT", EmitProductBelow},
-    {TTaskKind::Analysis, &TGenerationOptions::Mean, nullptr, "CheckBox9", nullptr,
-     "Среднее арифметическое всех элементов",
-     "--mean", "arithmetic mean of all elements", EmitMean},
-    {TTaskKind::Analysis, &TGenerationOptions::SearchValue, &TGenerationOptions::SearchText, "CheckBox10", "Edit2",
-     "Поиск элемента со значением",
-     "--search", "positions of the elements equal to TEXT", EmitSearchValue},
-    {TTaskKind::Sort, &TGenerationOptions::SortBubble, nullptr, "CheckBox11", nullptr,
-     "Отсортировать массив методом пузырька",
-     "--bubble", "bubble sort", EmitBubbleSort},
-    {TTaskKind::Sort, &TGenerationOptions::SortBinaryInsertion, nullptr, "CheckBox12", nullptr,
-     "Отсортировать массив методом бинарных вставок",
-     "--binary-insertion", "binary insertion sort", EmitBinaryInsertionSort},
-    {TTaskKind::Sort, &TGenerationOptions::SortSelection, nullptr, "CheckBox13", nullptr,
-     "Отсортировать массив методом выбора",
-     "--selection", "selection sort", EmitSelectionSort},
-    {TTaskKind::Sort, &TGenerationOptions::SortQuick, nullptr, "CheckBox16", nullptr,
-     "Отсортировать массив методом быстрой сортировки",
-     "--quick", "quick sort", EmitQuickSortCall},
+    {TTaskKind::Analysis, &TGenerationOptions::FindMax, nullptr,
+     "--max", "value and position of the maximum", EmitFindMax,
+     {{"max", vtElement}, {"k", vtInteger}}},
+    {TTaskKind::Analysis, &TGenerationOptions::FindMin, nullptr,
+     "--min", "value and position of the minimum", EmitFindMin,
+     {{"min", vtElement}, {"k", vtInteger}}},
+    {TTaskKind::Analysis, &TGenerationOptions::SumAll, nullptr,
+     "--sum", "sum of all elements", EmitSumAll,
+     {{"sum", vtElement}}},
+    {TTaskKind::Analysis, &TGenerationOptions::SumAbove, &TGenerationOptions::SumAboveText,
+     "--sum-above", "sum of the elements greater than TEXT", EmitSumAbove,
+     {{"sum", vtElement}}},
+    {TTaskKind::Analysis, &TGenerationOptions::SumBelow, &TGenerationOptions::SumBelowText,
+     "--sum-below", "sum of the elements less than TEXT", EmitSumBelow,
+     {{"sum", vtElement}}},
+    {TTaskKind::Analysis, &TGenerationOptions::ProductAll, nullptr,
+     "--product", "product of all elements", EmitProductAll,
+     {{"pr", vtElement}}},
+    {TTaskKind::Analysis, &TGenerationOptions::ProductAbove, &TGenerationOptions::ProductAboveText,
+     "--product-above", "product of the elements greater than TEXT", EmitProductAbove,
+     {{"pr", vtElement}}},
+    {TTaskKind::Analysis, &TGenerationOptions::ProductBelow, &TGenerationOptions::ProductBelowText,
+     "--product-below", "product of the elements less than TEXT", EmitProductBelow,
+     {{"pr", vtElement}}},
+    {TTaskKind::Analysis, &TGenerationOptions::Mean, nullptr,
+     "--mean", "arithmetic mean of all elements", EmitMean,
+     {{"sa", vtReal}, {"sum", vtReal}}},
+    {TTaskKind::Analysis, &TGenerationOptions::SearchValue, &TGenerationOptions::SearchText,
+     "--search", "positions of the elements equal to TEXT", EmitSearchValue,
+     {}},
+    {TTaskKind::Sort, &TGenerationOptions::SortBubble, nullptr,
+     "--bubble", "bubble sort", EmitBubbleSort,
+     {{"j", vtInteger}, {"tmp", vtElement}}},
+    {TTaskKind::Sort, &TGenerationOptions::SortBinaryInsertion, nullptr,
+     "--binary-insertion", "binary insertion sort", EmitBinaryInsertionSort,
+     {{"j", vtInteger}, {"buf", vtElement}}},
+    {TTaskKind::Sort, &TGenerationOptions::SortSelection, nullptr,
+     "--selection", "selection sort", EmitSelectionSort,
+     {{"k", vtInteger}, {"j", vtInteger}, {"x", vtElement}}},
+    {TTaskKind::Sort, &TGenerationOptions::SortQuick, nullptr,
+     "--quick", "quick sort", EmitQuickSortCall,
+     {}},
 };
 
 }  // namespace kodrel

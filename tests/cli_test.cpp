@@ -7,6 +7,7 @@
 
 #include "GeneratorFixtures.h"
 #include "Process.h"
+#include "TaskPins.h"
 #include "Windows1251.h"
 
 namespace kodrel::test {
@@ -49,7 +50,7 @@ TEST(KodrelGen, WritesTheViewTextWithCrLfAfterEveryLine)
             EXPECT_EQ(result.Out[i + 1], '\n');
         }
     }
-    EXPECT_EQ(lines, 199u);
+    EXPECT_EQ(lines, Generate(every).size());
     EXPECT_EQ(result.Out.substr(result.Out.size() - 6), "end.\r\n");
     EXPECT_EQ(result.Out.substr(0, 9), "uses crt;");  // no byte-order mark
 }
@@ -78,9 +79,26 @@ TEST(KodrelGen, WritesTheGoldenBytes)
 TEST(KodrelGen, HelpListsEveryTaskOption)
 {
     const TProcessResult result = Gen({"--help"});
-    for (const TTask& task : kTasks)
-        EXPECT_NE(result.Out.find("  " + std::string(task.Option) + (task.Text ? " TEXT " : " ")), std::string::npos)
-            << task.Option;
+    for (const TTaskPin& pin : TaskPins())
+        EXPECT_NE(result.Out.find("  " + std::string(pin.Option) + (pin.Edit ? " TEXT " : " ")), std::string::npos)
+            << pin.Option;
+}
+
+// Each task's option alone, with its text, writes its own block and
+// declarations.
+TEST(KodrelGen, EachTaskOptionWritesItsBlock)
+{
+    for (const TTaskPin& pin : TaskPins()) {
+        Args args = With({pin.Option});
+        if (pin.Edit)
+            args.push_back(pin.Text);
+        const TProcessResult result = Gen(args);
+        ASSERT_EQ(result.ExitStatus, 0) << pin.Option << " " << result.Err;
+        std::vector<std::string> lines;
+        for (std::size_t from = 0, end; (end = result.Out.find("\r\n", from)) != std::string::npos; from = end + 2)
+            lines.push_back(result.Out.substr(from, end - from));
+        EXPECT_EQ(PinnedProgramFault(pin, lines), "") << pin.Option;
+    }
 }
 
 TEST(KodrelGen, HelpGoesToStandardOutput)

@@ -16,3 +16,48 @@ constexpr qint64 kLargestCodeFile = 10 * 1024 * 1024;
 // Reads a regular file of at most kLargestCodeFile bytes, in UTF-8 or
 // Windows-1251 as its bytes tell, with any line ends.
 TCodeFile ReadCodeFile(const QString& path);
+
+// Saving the code view's program, and the two file dialogs, which the window
+// makes on their first use, not at start-up, where they would cost more
+// than the rest of the window; from then on each keeps its state.
+
+#include <QMessageBox>
+
+#include "Windows1251.h"
+
+class QFileDialog;
+class QPlainTextEdit;
+class QWidget;
+
+// "SaveDialog1": the types "Исходный код (*.pas)" and "Текстовый файл
+// (*.txt)", a name typed without an extension taking the chosen type's.
+QFileDialog* CreateSaveDialog(QWidget* owner);
+// "OpenDialog1": "Программы (*.pas *.txt)" first, then each type alone.
+QFileDialog* CreateOpenDialog(QWidget* owner);
+
+// The file chosen in the save dialog, offered again (with its folder) the
+// next time; empty when the user cancelled.
+QString AskSavePath(QFileDialog& saveDialog);
+
+// The next save offers the file under its own name, folder and type.
+void OfferForSaving(QFileDialog& saveDialog, const QString& path);
+
+// The code view's text as a save writes it: Windows-1251, CR LF.
+kodrel::TEncodeResult CodeViewBytes(const QPlainTextEdit* view);
+
+// The box's text for a character that Windows-1251 cannot hold, and what is
+// then not done ("файл не сохранён").
+QString UnencodableMessage(const kodrel::TEncodeResult& encoded, const QString& notDone);
+
+// Writes the view's program to the path: the old file is replaced only once
+// the new one is whole and on the disk. A failure is shown in the
+// application's error box over the owner, and the old file stays. A saved
+// text counts as unmodified.
+bool SaveCodeView(QPlainTextEdit* view, const QString& path, QWidget* owner);
+
+// "Сохранить изменения в программе?", answered Save, Discard or Cancel.
+QMessageBox::StandardButton AskAboutUnsavedChanges(QWidget* owner);
+
+// A file's path as the status bar names it: absolute, in the system's
+// separators.
+QString ShownPath(const QString& path);

@@ -4,7 +4,6 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QGroupBox>
-#include <QImage>
 #include <QLabel>
 #include <QStyle>
 #include <QStyleOptionGroupBox>
@@ -15,12 +14,22 @@
 
 namespace {
 
+// The installed families, asked once. The database's own list takes no
+// fontconfig substitution, which QFontDatabase::hasFamily runs for every name
+// it is asked about, and which would also answer yes for a name that is only
+// an alias of another face.
+bool Installed(const char* family)
+{
+    static const QStringList families = QFontDatabase::families();
+    return families.contains(QLatin1String(family), Qt::CaseInsensitive);
+}
+
 // The first installed face of the designed one and its stand-ins, or empty
 // when none is, which leaves the choice to the style hint.
 QString DesignedFamily()
 {
     for (const char* family : {"MS Sans Serif", "Microsoft Sans Serif", "Liberation Sans", "Arial", "DejaVu Sans"})
-        if (QFontDatabase::hasFamily(QLatin1String(family)))
+        if (Installed(family))
             return QLatin1String(family);
     return {};
 }
@@ -31,7 +40,7 @@ QFont CodeFace()
     if (QFontInfo(system).fixedPitch())
         return system;
     for (const char* family : {"Consolas", "Courier New", "DejaVu Sans Mono", "Liberation Mono"})
-        if (QFontDatabase::hasFamily(QLatin1String(family)) && QFontDatabase::isFixedPitch(QLatin1String(family)))
+        if (Installed(family) && QFontDatabase::isFixedPitch(QLatin1String(family)))
             return QFont(QLatin1String(family));
     return system;
 }
@@ -100,41 +109,27 @@ void ScaleChildGeometry(QWidget* container, qreal factor)
 
 namespace {
 
-// How far below the middle of its title the style draws a group box's frame:
-// 0 for a style that draws the title on the frame's top line. Styles report
-// their frames differently, so the frame is found where it is painted: an
-// empty group box like this one is drawn, and the first row that its frame
-// line crosses, right of the title, is the frame's top.
-int TitleAboveFrame(const QGroupBox* group)
+// How far below the middle of its title the style draws a group box's frame.
+// A style that draws the title on the frame's top line reports the frame
+// from there, and needs nothing. One that draws the title above the frame
+// (Fusion) reports the frame as the whole box and draws its top line where
+// the contents begin.
+int TitleAboveFrame(QGroupBox* group)
 {
-    QGroupBox probe(group->title());
-    probe.setFont(group->font());
-    probe.setStyle(group->style());
-    probe.resize(std::max(group->width(), 120), 60);
-    probe.ensurePolished();
+    group->ensurePolished();
     QStyleOptionGroupBox option;
-    option.initFrom(&probe);
-    option.text = probe.title();
+    option.initFrom(group);
+    option.text = group->title();
     option.lineWidth = 1;
     option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
-    const QRect label = probe.style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, &probe);
-    QImage image(probe.size(), QImage::Format_RGB32);
-    image.fill(probe.palette().color(QPalette::Window));
-    probe.render(&image, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
-    const int from = std::min(label.right() + 6, image.width() - 20);
-    const int to = image.width() - 6;
-    const QRgb background = image.pixel(to, 0);
-    for (int y = 0; y < image.height() / 2; ++y) {
-        int crossed = 0;
-        for (int x = from; x < to; ++x)
-            if (std::abs(qGray(image.pixel(x, y)) - qGray(background)) > 12)
-                ++crossed;
-        if (crossed * 10 >= (to - from) * 7) {
-            const bool onTheTitle = y >= label.top() && y <= label.bottom();
-            return onTheTitle ? 0 : std::max(0, y - (label.top() + label.height() / 2));
-        }
-    }
-    return 0;
+    const auto part = [&](QStyle::SubControl control) {
+        return group->style()->subControlRect(QStyle::CC_GroupBox, &option, control, group);
+    };
+    const QRect label = part(QStyle::SC_GroupBoxLabel);
+    const int middle = label.top() + label.height() / 2;
+    if (part(QStyle::SC_GroupBoxFrame).top() >= middle)
+        return 0;
+    return std::max(0, part(QStyle::SC_GroupBoxContents).top() - middle);
 }
 
 }  // namespace
@@ -185,4 +180,15 @@ int FitGroupBoxTitles(QWidget* container)
         place(child, 0, 0);
     }
     return int(distinct.size()) * shift;
+}
+
+void GrowToCaptionHeights(QWidget* container)
+{
+    for (QAbstractButton* button : container->findChildren<QAbstractButton*>()) {
+        const int needed = button->sizeHint().height();
+        if (needed > button->height()) {
+            const QRect g = button->geometry();
+            button->setGeometry(g.x(), g.y() - (needed - g.height()) / 2, g.width(), needed);
+        }
+    }
 }

@@ -27,6 +27,10 @@ qreal CaptionScale(const QWidget* window);
 // children of its group boxes, by the factor.
 void ScaleChildGeometry(QWidget* container, qreal factor);
 
+// A button (check box, radio button) whose caption is taller than designed
+// grows about its middle.
+void GrowToCaptionHeights(QWidget* container);
+
 // The designed geometry has group box titles drawn on the frame's top line.
 // Where the style draws them above the frame, the contents of the container's
 // group boxes, and everything below a row of titles, move down by as much, so

@@ -139,6 +139,7 @@ void TPascalHighlighter::SetView(QPlainTextEdit* view)
     });
     // More lines come into view with a larger view or a smaller font; they
     // are coloured before they are laid out.
+    SetPalette(view->palette());
     view->installEventFilter(this);
     view->viewport()->installEventFilter(this);
     ColourShown();
@@ -146,6 +147,9 @@ void TPascalHighlighter::SetView(QPlainTextEdit* view)
 
 bool TPascalHighlighter::eventFilter(QObject* watched, QEvent* event)
 {
+    // A dark or light palette picks the colours again.
+    if (watched == view_ && event->type() == QEvent::PaletteChange)
+        SetPalette(view_->palette());
     if ((watched == view_ && event->type() == QEvent::FontChange) ||
         (view_ && watched == view_->viewport() && event->type() == QEvent::Resize))
         ColourShown();

@@ -31,8 +31,8 @@ class TPascalHighlighter : public QObject {
 public:
     explicit TPascalHighlighter(QTextDocument* document);
 
-    // The view whose shown lines are coloured; without one, every line
-    // counts as shown.
+    // The view whose shown lines are coloured, in colours for its palette;
+    // without one, every line counts as shown.
     void SetView(QPlainTextEdit* view);
 
     // Picks the colours for a palette, and colours the text again if they

@@ -19,10 +19,6 @@
 
 namespace {
 
-int timeLimit = 60000;
-int startLimit = 30000;
-QString consoleProgram;
-
 const QString kSourceName = QStringLiteral("prog.pas");
 const QString kFolderPrefix = QStringLiteral("kodrel-run-");
 // The last lines of the compiler's output that a failure box shows.
@@ -132,29 +128,17 @@ TProgramRunner::TProgramRunner(QObject* parent) : QObject(parent) {}
 
 TProgramRunner::~TProgramRunner()
 {
+    // A compiler still running is stopped without waiting for it here; its
+    // process object lives on until the system has told it so.
     if (process_) {
         process_->disconnect(this);
         group_->Stop();
-        process_->waitForFinished(2000);
+        process_->setParent(nullptr);
+        connect(process_, &QProcess::finished, process_, &QObject::deleteLater);
     }
     if (!root_.isEmpty() &&
         kodrel::os::CheckPrivateFolder(SystemPath(root_), rootIdentity_) == kodrel::os::TFolderState::Same)
         QDir(root_).removeRecursively();
-}
-
-void TProgramRunner::SetTimeLimit(int milliseconds)
-{
-    timeLimit = milliseconds;
-}
-
-void TProgramRunner::SetStartLimit(int milliseconds)
-{
-    startLimit = milliseconds;
-}
-
-void TProgramRunner::SetConsoleProgram(const QString& path)
-{
-    consoleProgram = path;
 }
 
 QString TProgramRunner::MessageFileFor(const QString& compiler)
@@ -194,25 +178,34 @@ void TProgramRunner::RemoveLeftFolders()
     }
 }
 
-QString TProgramRunner::Compiler(QString& failure) const
+// The compiler, and the message file and words of a compiler not used
+// before.
+TProgramRunner::TFailure TProgramRunner::FindCompiler()
 {
     const QString named = qEnvironmentVariable("KODREL_FPC");
-    const QString found = FindExecutable(named.isEmpty() ? QStringLiteral("fpc") : named);
-    if (found.isEmpty())
-        failure = named.isEmpty()
-                      ? QStringLiteral("Компилятор Free Pascal (fpc) не найден.\n\n") + kInstallHint
-                      : QStringLiteral("Компилятор «%1», указанный в KODREL_FPC, не найден.\n\n").arg(named) +
-                            kInstallHint;
-    return found;
+    compiler_ = FindExecutable(named.isEmpty() ? QStringLiteral("fpc") : named);
+    if (compiler_.isEmpty())
+        return named.isEmpty() ? QStringLiteral("Компилятор Free Pascal (fpc) не найден.\n\n") + kInstallHint
+                               : QStringLiteral("Компилятор «%1», указанный в KODREL_FPC, не найден.\n\n").arg(named) +
+                                     kInstallHint;
+    if (compiler_ != messagesOf_) {
+        messagesOf_ = compiler_;
+        messageFile_ = FindMessageFile(compiler_);
+        words_ = TCompilerKindWords();
+        if (!messageFile_.isEmpty())
+            words_.AddMessageFile(messageFile_);
+    }
+    return {};
 }
 
-// The private folder as it was made, or a new one where it has gone.
-bool TProgramRunner::PrivateFolderReady(QString& failure)
+// The run's own folder in the private folder: the one made before, or a new
+// one where it has gone.
+TProgramRunner::TFailure TProgramRunner::MakeRunFolder()
 {
     if (!root_.isEmpty()) {
         switch (kodrel::os::CheckPrivateFolder(SystemPath(root_), rootIdentity_)) {
         case kodrel::os::TFolderState::Same:
-            return true;
+            break;
         case kodrel::os::TFolderState::Missing:
             root_.clear();
             break;
@@ -220,13 +213,36 @@ bool TProgramRunner::PrivateFolderReady(QString& failure)
             // Not ours any more: left as it is, and a new one next time.
             const QString path = root_;
             root_.clear();
-            failure = QStringLiteral("Временная папка %1 подменена: это уже не та папка, которую создал Kodrel, или "
-                                     "её могут изменять другие пользователи. Программа не запущена")
-                          .arg(Native(path));
-            return false;
+            return QStringLiteral("Временная папка %1 подменена: это уже не та папка, которую создал Kodrel, или "
+                                  "её могут изменять другие пользователи. Программа не запущена")
+                .arg(Native(path));
         }
         }
     }
+    if (root_.isEmpty()) {
+        const TFailure failure = MakePrivateFolder();
+        if (!failure.isEmpty())
+            return failure;
+    }
+    folder_ = root_ + QStringLiteral("/run-%1").arg(++runs_);
+    if (!QDir().mkdir(folder_) ||
+        !QFile::setPermissions(folder_, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
+        return QStringLiteral("Не удалось создать временную папку %1").arg(Native(folder_));
+    return {};
+}
+
+TProgramRunner::TFailure TProgramRunner::WriteSource(const QByteArray& source) const
+{
+    QFile file(QDir(folder_).filePath(kSourceName));
+    if (!file.open(QIODevice::WriteOnly) || file.write(source) != source.size() || !file.flush())
+        return QStringLiteral("Не удалось записать программу в %1: %2").arg(Native(file.fileName()), file.errorString());
+    return {};
+}
+
+// A new private folder in the first parent where one can be made and
+// programs may run.
+TProgramRunner::TFailure TProgramRunner::MakePrivateFolder()
+{
     QStringList tried, noexec;
     const std::string prefix = (kFolderPrefix + QString::number(kodrel::os::CurrentProcess()) + QLatin1Char('-')).toStdString();
     for (const QString& parent : FolderParents()) {
@@ -241,55 +257,32 @@ bool TProgramRunner::PrivateFolderReady(QString& failure)
         std::string path, error;
         if (kodrel::os::MakePrivateFolder(SystemPath(parent), prefix, path, rootIdentity_, error)) {
             root_ = SystemText(path);
-            return true;
+            return {};
         }
         tried << QStringLiteral("%1 (%2)").arg(Native(parent), SystemText(error));
     }
     if (tried.isEmpty() && !noexec.isEmpty())
-        failure = QStringLiteral("Папка %1 смонтирована без права запуска программ (noexec), и скомпилированную "
-                                 "программу из неё запустить нельзя. Укажите другую временную папку в переменной "
-                                 "окружения TMPDIR")
-                      .arg(noexec.join(QStringLiteral(", ")));
-    else
-        failure = QStringLiteral("Не удалось создать временную папку в %1").arg(tried.join(QStringLiteral(", ")));
-    return false;
+        return QStringLiteral("Папка %1 смонтирована без права запуска программ (noexec), и скомпилированную "
+                              "программу из неё запустить нельзя. Укажите другую временную папку в переменной "
+                              "окружения TMPDIR")
+            .arg(noexec.join(QStringLiteral(", ")));
+    return QStringLiteral("Не удалось создать временную папку в %1").arg(tried.join(QStringLiteral(", ")));
 }
 
 void TProgramRunner::Run(const QByteArray& source)
 {
     if (process_)
         return;
-    QString failure;
-    compiler_ = Compiler(failure);
-    if (compiler_.isEmpty()) {
+    TFailure failure = FindCompiler();
+    if (failure.isEmpty())
+        failure = MakeRunFolder();
+    if (failure.isEmpty())
+        failure = WriteSource(source);
+    if (!failure.isEmpty()) {
         emit Failed(failure);
         return;
     }
-    if (!PrivateFolderReady(failure)) {
-        emit Failed(failure);
-        return;
-    }
-    folder_ = root_ + QStringLiteral("/run-%1").arg(++runs_);
-    if (!QDir().mkdir(folder_) ||
-        !QFile::setPermissions(folder_, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)) {
-        emit Failed(QStringLiteral("Не удалось создать временную папку %1").arg(Native(folder_)));
-        return;
-    }
-    QFile file(QDir(folder_).filePath(kSourceName));
-    if (!file.open(QIODevice::WriteOnly) || file.write(source) != source.size() || !file.flush()) {
-        emit Failed(QStringLiteral("Не удалось записать программу в %1: %2").arg(Native(file.fileName()), file.errorString()));
-        return;
-    }
-    file.close();
 
-    // The message file and its words, looked up once for each compiler.
-    if (compiler_ != messagesOf_) {
-        messagesOf_ = compiler_;
-        messageFile_ = FindMessageFile(compiler_);
-        words_ = TCompilerKindWords();
-        if (!messageFile_.isEmpty())
-            words_.AddMessageFile(messageFile_);
-    }
     partial_.clear();
     messages_.clear();
     lastLines_.clear();
@@ -320,7 +313,7 @@ void TProgramRunner::Run(const QByteArray& source)
     timer_ = new QTimer(this);
     timer_->setSingleShot(true);
     connect(timer_, &QTimer::timeout, this, &TProgramRunner::TimeUp);
-    timer_->start(timeLimit);
+    timer_->start(timeLimit_);
     emit CompilingStarted();
     process_->start();
 }
@@ -438,8 +431,7 @@ void TProgramRunner::CompilerFinished(int exitCode, bool crashed)
         emit Failed(QStringLiteral("Компиляция не удалась (код завершения %1):\n%2").arg(exitCode).arg(last));
         return;
     }
-    QString failure;
-    if (!StartInTerminal(program, failure)) {
+    if (const TFailure failure = StartInTerminal(program); !failure.isEmpty()) {
         emit Failed(failure);
         return;
     }
@@ -481,10 +473,10 @@ void TProgramRunner::WatchReport()
             return;
         }
         if (!report.Started) {
-            if (watched_.elapsed() >= startLimit) {
+            if (watched_.elapsed() >= startLimit_) {
                 watch_->stop();
                 emit Failed(QStringLiteral("Терминал не запустил программу за %1 с. Скомпилированная программа: %2")
-                                .arg(startLimit / 1000.0, 0, 'g', 3)
+                                .arg(startLimit_ / 1000.0, 0, 'g', 3)
                                 .arg(Native(program_)));
             }
             return;
@@ -515,7 +507,7 @@ void TProgramRunner::TimeUp()
     StopCompiler();
     emit Failed(QStringLiteral("Компилятор «%1» не завершил работу за %2 с и был остановлен")
                     .arg(Native(compiler_))
-                    .arg(timeLimit / 1000.0, 0, 'g', 3));
+                    .arg(timeLimit_ / 1000.0, 0, 'g', 3));
 }
 
 // The compiler and all it started are stopped at once; its process object
@@ -546,9 +538,9 @@ void TProgramRunner::End()
     group_.reset();
 }
 
-bool TProgramRunner::StartInTerminal(const QString& program, QString& failure) const
+TProgramRunner::TFailure TProgramRunner::StartInTerminal(const QString& program) const
 {
-    QString console = consoleProgram;
+    QString console = consoleProgram_;
     if (console.isEmpty()) {
 #ifdef Q_OS_WIN
         console = QCoreApplication::applicationDirPath() + QStringLiteral("/kodrel-run.exe");
@@ -556,12 +548,10 @@ bool TProgramRunner::StartInTerminal(const QString& program, QString& failure) c
         console = QCoreApplication::applicationDirPath() + QStringLiteral("/kodrel-run");
 #endif
     }
-    if (!QFileInfo(console).isFile()) {
-        failure = QStringLiteral("Не найдена программа %1, которая запускает программу в окне терминала. "
-                                 "Переустановите Kodrel.\n\nСкомпилированная программа: %2")
-                      .arg(Native(console), Native(program));
-        return false;
-    }
+    if (!QFileInfo(console).isFile())
+        return QStringLiteral("Не найдена программа %1, которая запускает программу в окне терминала. "
+                              "Переустановите Kodrel.\n\nСкомпилированная программа: %2")
+            .arg(Native(console), Native(program));
 #ifdef Q_OS_WIN
     QProcess window;
     window.setProgram(console);
@@ -571,9 +561,8 @@ bool TProgramRunner::StartInTerminal(const QString& program, QString& failure) c
         arguments->flags |= 0x00000010;  // CREATE_NEW_CONSOLE
     });
     if (window.startDetached())
-        return true;
-    failure = QStringLiteral("Не удалось открыть окно консоли для программы %1: %2").arg(Native(program), window.errorString());
-    return false;
+        return {};
+    return QStringLiteral("Не удалось открыть окно консоли для программы %1: %2").arg(Native(program), window.errorString());
 #else
     struct TTerminal {
         QString Name;
@@ -602,11 +591,10 @@ bool TProgramRunner::StartInTerminal(const QString& program, QString& failure) c
         if (path.isEmpty())
             continue;
         if (QProcess::startDetached(path, terminal.Arguments + QStringList{console, program}, folder_))
-            return true;
+            return {};
     }
-    failure = QStringLiteral("Не найден эмулятор терминала, чтобы запустить программу. Проверены: %1.\n\n"
-                             "Скомпилированная программа: %2")
-                  .arg(tried.join(QStringLiteral(", ")), Native(program));
-    return false;
+    return QStringLiteral("Не найден эмулятор терминала, чтобы запустить программу. Проверены: %1.\n\n"
+                          "Скомпилированная программа: %2")
+        .arg(tried.join(QStringLiteral(", ")), Native(program));
 #endif
 }

@@ -51,13 +51,13 @@ public:
     void Run(const QByteArray& source);
 
     // How long the compiler may take before it is stopped (60 s), and how
-    // long the terminal may take to start the program (30 s), unless a test
-    // shortens them.
-    static void SetTimeLimit(int milliseconds);
-    static void SetStartLimit(int milliseconds);
+    // long the terminal may take to start the program (30 s), for the runs
+    // that start from now on.
+    void SetTimeLimit(int milliseconds) { timeLimit_ = milliseconds; }
+    void SetStartLimit(int milliseconds) { startLimit_ = milliseconds; }
     // The console program that holds the terminal: kodrel-run beside the
-    // application unless a test names another.
-    static void SetConsoleProgram(const QString& path);
+    // application unless another is named.
+    void SetConsoleProgram(const QString& path) { consoleProgram_ = path; }
 
     // Free Pascal's Russian message file beside a compiler, empty when none.
     static QString MessageFileFor(const QString& compiler);
@@ -94,10 +94,19 @@ private:
     void StopCompiler();
     void End();
     void WatchReport();
-    QString Compiler(QString& failure) const;
-    bool PrivateFolderReady(QString& failure);
-    bool StartInTerminal(const QString& program, QString& failure) const;
+    // Each step that can fail gives its failure, the message for the error
+    // box, or an empty text when it went well.
+    using TFailure = QString;
+    TFailure FindCompiler();
+    TFailure MakeRunFolder();
+    TFailure MakePrivateFolder();
+    TFailure WriteSource(const QByteArray& source) const;
+    TFailure StartInTerminal(const QString& program) const;
     QString LastLines() const;
+
+    int timeLimit_ = 60000;
+    int startLimit_ = 30000;
+    QString consoleProgram_;
 
     QString root_;  // the private folder, empty until made
     kodrel::os::TFolderIdentity rootIdentity_;

@@ -13,8 +13,6 @@
 #include "ProgramRunner.h"
 #include "RunSupport.h"
 #include "Unit1.h"
-#include "Unit2.h"
-#include "Unit3.h"
 
 void SetUpApplication()
 {
@@ -37,17 +35,12 @@ void SetUpApplication()
 void CreateForms()
 {
     Form1 = new TForm1;
-    Form2 = new TForm2(Form1);
-    Form3 = new TForm3(Form1);
-    Form1->SetSecondaryWindows(Form2, Form3);
 }
 
 void DestroyForms()
 {
-    delete Form1;  // the secondary windows go with it
+    delete Form1;  // the help and about windows, if made, go with it
     Form1 = nullptr;
-    Form2 = nullptr;
-    Form3 = nullptr;
 }
 
 int RunKodrel(int argc, char** argv)

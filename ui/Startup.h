@@ -6,12 +6,12 @@
 // must exist.
 void SetUpApplication();
 
-// Creates the three windows in their order: the main window Form1, then the
-// hidden help window Form2 and the hidden about window Form3, which belong to
-// the main window and are handed to it. The application object must exist.
+// Creates the main window Form1. The help window Form2 and the about window
+// Form3 belong to it and are made on their first showing, which start-up
+// does not wait for. The application object must exist.
 void CreateForms();
 
-// Destroys the windows that CreateForms made.
+// Destroys the main window, and with it the help and about windows.
 void DestroyForms();
 
 // The program: application object, windows, event loop until the main window

@@ -10,14 +10,14 @@
 #include "CodeView.h"
 #include "CompilerMarks.h"
 #include "GenerationOptions.h"
-#include "Tasks.h"
-#include "Windows1251.h"
+#include "TaskControls.h"
 #include "WindowPlacement.h"
 #include "ui_Unit1.h"
 
-class QDialog;
 class QFileDialog;
-class QLabel;
+class TCaretStatus;
+class TForm2;
+class TForm3;
 class TForm4;
 class TPascalHighlighter;
 class TProgramRunner;
@@ -30,9 +30,6 @@ class TForm1 : public QMainWindow, private Ui::TForm1, public kodrel::IMessageOw
 public:
     explicit TForm1(QWidget* parent = nullptr);
     ~TForm1() override;
-
-    // The help and the about window that the menu "Справка" shows.
-    void SetSecondaryWindows(QDialog* help, QDialog* about);
 
     // The choices as the controls hold them now; texts exactly as typed.
     kodrel::TGenerationOptions ReadGenerationOptions() const;
@@ -70,38 +67,25 @@ private:
     void N13Click();                    // Справка → "О программе"
     void N14Click();                    // Код → "Запустить": compile and run the view's program
     void N15Click();                    // Файл → "Открыть…": a saved program into the code view
+    void RunnerCompilingStarted();
+    void RunnerFailed(const QString& message);
+    void RunnerCompileFailed(const QList<TCompilerMessage>& messages);
+    void RunnerStarted(const QString& program, const QList<TCompilerMessage>& warnings);
+    void RunnerEnded(const QString& sentence);
+    void ErrorsMessageChosen(int line, int column);
 
-    bool CodeViewEvent(QEvent* event);
-    kodrel::TEncodeResult CodeViewBytes() const;
-    void RunEnded();
-    void ShowCompileErrors(const QList<TCompilerMessage>& messages);
-    void ShowProgramStarted(const QString& program, const QList<TCompilerMessage>& warnings);
-    const TCompilerMessage* ShowCompilerMessages(const QList<TCompilerMessage>& messages, bool activate);
-    void CloseCompilerMessages();
-    void GoTo(int line, int column);
-    void ShowCaretPosition();
-    void ShowStatus(const QString& message);  // for a few seconds, then the caret again
-    void StepTrackBar(int steps);
     void FitDesignedGeometry();
-    void FindTaskControls();
-    void ConnectReactions();
+    void SetUpNumberFields();
     void SetUpCodeView();
-    void SetUpSaveDialog();
-    void SetUpOpenDialog();
-    bool SaveWithDialog();                 // false when cancelled or failed
-    bool SaveCodeView(const QString& path);
-    void OfferForSaving(const QString& path);
+    void ConnectReactions();
+    void NumberFieldKeyPress(QLineEdit* field, QChar& Key);
+    bool SaveWithDialog();  // false when cancelled or failed
     // Whether the view's text may be replaced or dropped: nothing unsaved
     // would be lost, or the user said so, or saved it.
     bool MayDropChanges();
-    void LayOutGrown();
+    const TCompilerMessage* ShowCompilerMessages(const QList<TCompilerMessage>& messages, bool activate);
+    void CloseCompilerMessages();
 
-    // The controls of one row of the task table.
-    struct TTaskControls {
-        const kodrel::TTask* Task;
-        QCheckBox* Box;
-        QLineEdit* Edit;  // null when the task has no text
-    };
     std::vector<TTaskControls> taskControls_;
     // Edit1 to Edit6, and the check boxes, in the order of their numbers.
     std::vector<QLineEdit*> numberFields_;
@@ -110,25 +94,15 @@ private:
     // Set while the program itself changes controls, whose reactions then
     // stay still.
     bool programChange_ = false;
-    QDialog* help_ = nullptr;
-    QDialog* about_ = nullptr;
-    QFileDialog* SaveDialog1 = nullptr;
-    QFileDialog* OpenDialog1 = nullptr;
-    QLabel* CaretPosition = nullptr;  // in StatusBar1
+    QFileDialog* SaveDialog1 = nullptr;  // made on the first save
+    QFileDialog* OpenDialog1 = nullptr;  // made on the first opening
+    TForm2* help_ = nullptr;             // made on their first showing
+    TForm3* about_ = nullptr;
+    TCaretStatus* status_ = nullptr;
     TPascalHighlighter* highlighter_ = nullptr;
-    TProgramRunner* runner_ = nullptr;  // made on the first run
-    TForm4* errors_ = nullptr;          // the compiler's messages, made on the first errors
-    TCompilerMarks marks_;              // their places in the code view
-    int wheelZoom_ = 0;
-    bool caretShownPending_ = false;
-    // The controls that follow the window's size, with their designed places.
-    struct TGrowing {
-        QWidget* Control;
-        QRect Designed;
-        bool Wider, Taller, Lower;
-    };
-    std::vector<TGrowing> growing_;
-    QSize designedClient_;
+    TProgramRunner* runner_ = nullptr;
+    TForm4* errors_ = nullptr;  // the compiler's messages, made on the first errors
+    TCompilerMarks marks_;      // their places in the code view
     TFirstShowPlacement placement_;
 };
 

@@ -21,5 +21,5 @@ private:
     TFirstShowPlacement placement_;
 };
 
-// The help window, created second at start-up.
+// The help window, made on its first showing by the main window.
 extern TForm2* Form2;

@@ -34,5 +34,5 @@ private:
     TFirstShowPlacement placement_;
 };
 
-// The about window, created third at start-up.
+// The about window, made on its first showing by the main window.
 extern TForm3* Form3;

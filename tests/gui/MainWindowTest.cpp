@@ -48,6 +48,7 @@
 #include "GeneratorFixtures.h"
 #include "PlainTextCodeView.h"
 #include "GuiTestSupport.h"
+#include "TaskPins.h"
 #include "Unit1.h"
 #include "Windows1251.h"
 
@@ -165,6 +166,7 @@ private slots:
     void everyCaptionFits();
     void tabOrderFollowsTheDesign();
 
+    void eachTaskControlWritesItsBlock();
     void digitFilter_data();
     void digitFilter();
     void keysWithoutCharacterKeepTheirEffect();
@@ -292,11 +294,15 @@ void TestMainWindow::Choose(const kodrel::TGenerationOptions& o)
         QTest::keyClicks(Edit(1), QString::fromStdString(o.SizeText));
     QTest::mouseClick(Radio(o.ElementType == kodrel::etInteger ? 5 : 6), Qt::LeftButton);
     QTest::mouseClick(Radio(o.FillMode == kodrel::fmManual ? 3 : 4), Qt::LeftButton);
+    // Through the controls the form binds to each row of the table.
     for (const kodrel::TTask& task : kodrel::kTasks) {
-        if (o.*task.Flag)
-            ClickBox(Find<QCheckBox>(task.CheckBox));
-        if (task.Text)
-            QTest::keyClicks(Find<QLineEdit>(task.Edit), QString::fromStdString(o.*task.Text));
+        const QVariant option = QString::fromLatin1(task.Option);
+        for (QCheckBox* box : window->findChildren<QCheckBox*>())
+            if (o.*task.Flag && box->property("task") == option)
+                ClickBox(box);
+        for (QLineEdit* field : window->findChildren<QLineEdit*>())
+            if (task.Text && field->property("taskText") == option)
+                QTest::keyClicks(field, QString::fromStdString(o.*task.Text));
     }
     QCOMPARE(window->ReadGenerationOptions().SizeText, o.SizeText);
 }
@@ -392,8 +398,8 @@ void TestMainWindow::captions_data()
     };
     for (const auto& [name, caption] : rows)
         QTest::newRow(name) << QString::fromLatin1(name) << QString::fromUtf8(caption);
-    for (const kodrel::TTask& task : kodrel::kTasks)
-        QTest::newRow(task.CheckBox) << QString::fromLatin1(task.CheckBox) << QString::fromUtf8(task.Caption);
+    for (const kodrel::test::TTaskPin& pin : kodrel::test::TaskPins())
+        QTest::newRow(pin.CheckBox) << QString::fromLatin1(pin.CheckBox) << QString::fromUtf8(pin.Caption);
 }
 
 void TestMainWindow::captions()
@@ -406,6 +412,27 @@ void TestMainWindow::captions()
         QCOMPARE(group->title(), caption);
     else
         QCOMPARE(qobject_cast<QAbstractButton*>(control)->text(), caption);
+}
+
+// Each task's check box, with its text typed into its own field, writes
+// that task's block and declarations and no other's.
+void TestMainWindow::eachTaskControlWritesItsBlock()
+{
+    for (const kodrel::test::TTaskPin& pin : kodrel::test::TaskPins()) {
+        Menu("N2")->trigger();
+        QTest::keyClicks(Edit(1), QStringLiteral("10"));
+        QTest::mouseClick(Radio(5), Qt::LeftButton);
+        QTest::mouseClick(Radio(4), Qt::LeftButton);
+        ClickBox(Find<QCheckBox>(pin.CheckBox));
+        if (pin.Edit)
+            QTest::keyClicks(Find<QLineEdit>(pin.Edit), QString::fromLatin1(pin.Text));
+        QTest::mouseClick(Button(1), Qt::LeftButton);
+        std::vector<std::string> lines;
+        for (const QString& line : Memo()->toPlainText().split(QLatin1Char('\n')))
+            lines.push_back(line.toStdString());
+        const std::string fault = kodrel::test::PinnedProgramFault(pin, lines);
+        QVERIFY2(fault.empty(), (std::string(pin.CheckBox) + ": " + fault).c_str());
+    }
 }
 
 void TestMainWindow::menu()
@@ -550,12 +577,11 @@ void TestMainWindow::digitFilter_data()
         {"ctrl+x", Qt::Key_X, Qt::ControlModifier, "\x18", "12"},
         {"ctrl+z", Qt::Key_Z, Qt::ControlModifier, "\x1a", "12"},
     };
-    // The size field and every field that the task table names, so that a
-    // new row's field is held to the filter too.
+    // The size field and every task's field.
     std::vector<int> fields = {1};
-    for (const kodrel::TTask& task : kodrel::kTasks)
-        if (task.Edit)
-            fields.push_back(QString::fromLatin1(task.Edit).mid(4).toInt());
+    for (const kodrel::test::TTaskPin& pin : kodrel::test::TaskPins())
+        if (pin.Edit)
+            fields.push_back(QString::fromLatin1(pin.Edit).mid(4).toInt());
     for (int field : fields)
         for (const auto& k : keys)
             QTest::newRow(qPrintable(QStringLiteral("Edit%1 %2").arg(field).arg(QString::fromLatin1(k.Name))))

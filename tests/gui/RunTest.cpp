@@ -122,6 +122,8 @@ private:
     QPlainTextEdit* Memo() const { return Find<QPlainTextEdit>("Memo1"); }
     QAction* Run() const { return Find<QAction>("N14"); }
     void Choose(const char* size, std::initializer_list<const char*> controls);
+    void NewWindow();
+    TProgramRunner* Runner() const;
     bool RunAndWaitFor(const QString& status);
     bool RunAndWaitForBox(TBoxSeen& box);
     QString Status() const { return window->statusBar()->currentMessage(); }
@@ -160,10 +162,22 @@ void TestRun::init()
     environment->Set("TERMINAL", folder->filePath(QStringLiteral("fake-terminal")).toLocal8Bit());
     environment->Set("KODREL_TEST_TERMINAL_LOG", terminalLog.toLocal8Bit());
     qunsetenv("KODREL_FPC");
-    TProgramRunner::SetConsoleProgram(QStringLiteral(KODREL_RUN_PROGRAM));
-    window = new TForm1;
-    window->show();
+    NewWindow();
     QVERIFY(QTest::qWaitForWindowExposed(window));
+}
+
+// A window of its own, whose runs go through the console program built here.
+void TestRun::NewWindow()
+{
+    delete window;
+    window = new TForm1;
+    Runner()->SetConsoleProgram(QStringLiteral(KODREL_RUN_PROGRAM));
+    window->show();
+}
+
+TProgramRunner* TestRun::Runner() const
+{
+    return FindControl<TProgramRunner>(window, "ProgramRunner1");
 }
 
 void TestRun::cleanup()
@@ -172,8 +186,6 @@ void TestRun::cleanup()
     TMessageBox::ClearAnswers();
     delete window;
     window = nullptr;
-    TProgramRunner::SetTimeLimit(60000);
-    TProgramRunner::SetStartLimit(30000);
     environment.reset();
     folder.reset();
     QCOMPARE(unused, 0);  // a box the test expected did not come
@@ -399,7 +411,7 @@ void TestRun::hangingCompilerIsStoppedAtTheLimit()
     const QString hanging = folder->filePath(QStringLiteral("fpc-hangs"));
     WriteScript(hanging, "#!/bin/sh\nexec sleep 30\n");
     environment->Set("KODREL_FPC", hanging.toLocal8Bit());
-    TProgramRunner::SetTimeLimit(1500);
+    Runner()->SetTimeLimit(1500);
     TBoxSeen box;
     ExpectMessageBox(box);
     // The window keeps handling events while the compiler runs.
@@ -698,7 +710,7 @@ void TestRun::stoppedCompilerIsStoppedWithItsChildren()
     const QString hanging = folder->filePath(QStringLiteral("fpc-with-child"));
     WriteScript(hanging, "#!/bin/sh\nsleep 300 &\necho $! > '" + pidFile.toLocal8Bit() + "'\nwait\n");
     environment->Set("KODREL_FPC", hanging.toLocal8Bit());
-    TProgramRunner::SetTimeLimit(1500);
+    Runner()->SetTimeLimit(1500);
     TBoxSeen box;
     QVERIFY(RunAndWaitForBox(box));
     const QByteArray child = ReadBytes(pidFile).trimmed();
@@ -750,7 +762,7 @@ void TestRun::terminalThatNeverStartsTheProgramIsReported()
     const QString idle = folder->filePath(QStringLiteral("idle-terminal"));
     WriteScript(idle, "#!/bin/sh\nexit 0\n");
     environment->Set("TERMINAL", idle.toLocal8Bit());
-    TProgramRunner::SetStartLimit(1000);
+    Runner()->SetStartLimit(1000);
     TBoxSeen box;
     QVERIFY(RunAndWaitForBox(box));
     QVERIFY2(box.Text.contains(QStringLiteral("не запустил программу")), qPrintable(box.Text));
@@ -766,11 +778,9 @@ void TestRun::terminalWithArgumentsAndPathsWithBlanks()
     environment->Set("XDG_RUNTIME_DIR", runtime.toLocal8Bit());
     // Split as a command line without a shell is, with double quotes.
     environment->Set("TERMINAL", "\"" + folder->filePath(QStringLiteral("fake-terminal")).toLocal8Bit() + "\" -fa \"Mono Bold\"");
-    delete window;  // a runner of its own, with the new folder
-    window = new TForm1;
-    window->show();
+    NewWindow();  // a runner of its own, with the new folder
     Memo()->setPlainText(QStringLiteral("begin\n  writeln('ok');\nend.\n"));
-    TProgramRunner::SetStartLimit(5000);
+    Runner()->SetStartLimit(5000);
     TBoxSeen box;
     ExpectMessageBox(box);
     const bool ran = RunAndWaitFor(QStringLiteral("Программа завершена"));
@@ -792,9 +802,7 @@ void TestRun::noexecTemporaryFolderIsNotUsed()
         QSKIP("cannot mount a noexec file system here");
     environment->Set("XDG_RUNTIME_DIR", mount.toLocal8Bit());
     environment->Set("TMPDIR", mount.toLocal8Bit());
-    delete window;
-    window = new TForm1;
-    window->show();
+    NewWindow();
     Memo()->setPlainText(QStringLiteral("begin\n  writeln('ok');\nend.\n"));
     TBoxSeen box;  // should the program be started there after all
     ExpectMessageBox(box);
@@ -816,9 +824,7 @@ void TestRun::missingTemporaryFolderFallsBackToTheSystemOne()
 {
     environment->Set("XDG_RUNTIME_DIR", "");
     environment->Set("TMPDIR", folder->filePath(QStringLiteral("no-such-folder")).toLocal8Bit());
-    delete window;
-    window = new TForm1;
-    window->show();
+    NewWindow();
     Memo()->setPlainText(QStringLiteral("begin\n  writeln('ok');\nend.\n"));
     TBoxSeen box;  // a folder that cannot be made
     ExpectMessageBox(box);

@@ -23,7 +23,7 @@ private slots:
     void init();
     void cleanup();
 
-    void createsTheWindowsInOrder();
+    void createsTheMainWindowAndTheOthersOnTheirFirstShowing();
     void iconHasSixSizesOnEveryWindow();
     void helpWindowHoldsTheText();
     void helpWindowClosesByItsTitleBarOnly();
@@ -38,7 +38,10 @@ private slots:
 private:
     // Shows a secondary window from its menu command and runs `inside` while
     // it is up; `inside` decides whether and how it closes.
-    void WhileShown(const char* command, QDialog* window, const std::function<void()>& inside);
+    using TWindow = QDialog* (*)();
+    void WhileShown(const char* command, TWindow window, const std::function<void()>& inside);
+    // The help or about window, made by showing it once.
+    void MakeByShowing(const char* command, TWindow window);
     template <typename T>
     static T* Find(QWidget* window, const char* name)
     {
@@ -59,10 +62,21 @@ void TestShell::cleanup()
     DestroyForms();
 }
 
-void TestShell::WhileShown(const char* command, QDialog* window, const std::function<void()>& inside)
+// The windows as the main window makes them, looked at once shown.
+QDialog* Help()
+{
+    return Form2;
+}
+
+QDialog* About()
+{
+    return Form3;
+}
+
+void TestShell::WhileShown(const char* command, TWindow window, const std::function<void()>& inside)
 {
     AnswerNextModal([window, inside](QWidget* modal) {
-        if (modal != window) {
+        if (modal != window()) {
             modal->close();
             return;
         }
@@ -70,30 +84,52 @@ void TestShell::WhileShown(const char* command, QDialog* window, const std::func
     });
     Find<QAction>(Form1, command)->trigger();  // returns once the window is closed
     QVERIFY(AllModalsAnswered());
-    QVERIFY(!window->isVisible());
+    QVERIFY(window() && !window()->isVisible());
 }
 
-void TestShell::createsTheWindowsInOrder()
+void TestShell::MakeByShowing(const char* command, TWindow window)
+{
+    WhileShown(command, window, [window] { window()->close(); });
+}
+
+void TestShell::createsTheMainWindowAndTheOthersOnTheirFirstShowing()
 {
     DestroyForms();
     QCOMPARE(QApplication::topLevelWidgets().count(), 0);
     QGuiApplication::setApplicationDisplayName(QStringLiteral("before"));
     CreateForms();
-    QVERIFY(Form1 && Form2 && Form3);
-    // The main window has no owner; the secondary ones belong to it, hidden,
-    // and were created after it, the help window before the about window.
+    // Only the main window, hidden until the event loop shows it; it has no
+    // owner.
+    QVERIFY(Form1 && !Form2 && !Form3);
+    for (QWidget* window : QApplication::topLevelWidgets())
+        QVERIFY2(!qobject_cast<QDialog*>(window), qPrintable(window->objectName()));
     QCOMPARE(Form1->parentWidget(), nullptr);
-    QCOMPARE(Form2->parentWidget(), Form1);
-    QCOMPARE(Form3->parentWidget(), Form1);
-    const QObjectList children = Form1->children();
-    QVERIFY(children.indexOf(Form2) < children.indexOf(Form3));
-    QVERIFY(!Form1->isVisible() && !Form2->isVisible() && !Form3->isVisible());
+    QVERIFY(!Form1->isVisible());
     // The main window's creation set the application's title.
     QCOMPARE(QGuiApplication::applicationDisplayName(), QStringLiteral("Kodrel"));
+    // Each secondary window is made by its first showing, belongs to the
+    // main window and is the same window the next time.
+    Form1->show();
+    MakeByShowing("N12", Help);
+    QVERIFY(Form2 && !Form3);
+    QCOMPARE(Form2->parentWidget(), Form1);
+    MakeByShowing("N13", About);
+    QCOMPARE(Form3->parentWidget(), Form1);
+    QDialog* help = Form2;
+    MakeByShowing("N12", Help);
+    QCOMPARE(Form2, help);
+    // And goes with it.
+    DestroyForms();
+    QVERIFY(!Form2 && !Form3);
+    QCOMPARE(QApplication::topLevelWidgets().count(), 0);
+    CreateForms();
+    Form1->show();
 }
 
 void TestShell::iconHasSixSizesOnEveryWindow()
 {
+    MakeByShowing("N12", Help);
+    MakeByShowing("N13", About);
     const QList<QSize> expected = {{128, 128}, {96, 96}, {72, 72}, {64, 64}, {48, 48}, {32, 32}};
     for (QWidget* window : std::initializer_list<QWidget*>{Form1, Form2, Form3}) {
         const QIcon icon = window->windowIcon();
@@ -109,6 +145,7 @@ void TestShell::iconHasSixSizesOnEveryWindow()
 
 void TestShell::helpWindowHoldsTheText()
 {
+    MakeByShowing("N12", Help);
     QCOMPARE(Form2->windowTitle(), QStringLiteral("Справка"));
     auto* label = Find<QLabel>(Form2, "Label1");
     QCOMPARE(label->text(),
@@ -139,7 +176,7 @@ void TestShell::helpWindowClosesByItsTitleBarOnly()
 {
     for (int showing = 0; showing < 2; ++showing) {
         QString text;
-        WhileShown("N12", Form2, [&text] {
+        WhileShown("N12", Help, [&text] {
             text = Find<QLabel>(Form2, "Label1")->text();
             for (Qt::Key key : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Space, Qt::Key_Enter})
                 QTest::keyClick(Form2, key);
@@ -154,21 +191,23 @@ void TestShell::helpWindowClosesByItsTitleBarOnly()
 
 void TestShell::windowsReappearWhereTheyWereMoved()
 {
-    for (auto [command, window] : {std::pair<const char*, QDialog*>{"N12", Form2}, {"N13", Form3}}) {
+    for (auto [command, made] : {std::pair<const char*, TWindow>{"N12", Help}, {"N13", About}}) {
         QPoint first;
-        WhileShown(command, window, [&first, w = window] {
+        WhileShown(command, made, [&first, made = made] {
+            QDialog* w = made();
             first = w->pos();
             w->move(first + QPoint(40, 30));
             QTest::qWait(50);
             w->close();
         });
         // Centred on the desktop the first time.
+        QDialog* window = made();
         const QRect desktop = window->screen()->availableGeometry();
         const QPoint middle = first + QPoint(window->frameGeometry().width() / 2, window->frameGeometry().height() / 2);
         QVERIFY2((middle - desktop.center()).manhattanLength() <= 40,
                  qPrintable(QStringLiteral("%1,%2").arg(middle.x()).arg(middle.y())));
         QPoint second;
-        WhileShown(command, window, [&second, w = window] {
+        WhileShown(command, made, [&second, w = window] {
             second = w->pos();
             w->close();
         });
@@ -178,6 +217,7 @@ void TestShell::windowsReappearWhereTheyWereMoved()
 
 void TestShell::aboutWindowShowsNameVersionAndLink()
 {
+    MakeByShowing("N13", About);
     QCOMPARE(Form3->windowTitle(), QStringLiteral("Kodrel"));
     const qreal scale = Form3->width() / 213.0;
     QVERIFY(scale >= 1.0);
@@ -224,7 +264,7 @@ void TestShell::aboutLinkOpensTheConfiguredAddress()
     QList<QUrl> opened;
     const TForm3::TUrlOpener previous = TForm3::SetUrlOpener([&opened](const QUrl& url) { opened << url; });
     bool stayedOpen = false;
-    WhileShown("N13", Form3, [&stayedOpen] {
+    WhileShown("N13", About, [&stayedOpen] {
         auto* link = Find<QLabel>(Form3, "Label6");
         QTest::mouseClick(link, Qt::LeftButton, Qt::NoModifier, QPoint(3, 3));
         stayedOpen = Form3->isVisible();
@@ -248,7 +288,7 @@ void TestShell::aboutWindowCloses()
 {
     QFETCH(QString, how);
     bool focused = false;
-    WhileShown("N13", Form3, [&how, &focused] {
+    WhileShown("N13", About, [&how, &focused] {
         auto* ok = Find<QPushButton>(Form3, "Button1");
         // No test macro in here: a failing one would leave the window open.
         for (int i = 0; i < 200 && !ok->hasFocus(); ++i)
@@ -272,7 +312,7 @@ void TestShell::aboutWindowCloses()
 void TestShell::escapeLeavesTheAboutWindowOpen()
 {
     bool stayedOpen = false;
-    WhileShown("N13", Form3, [&stayedOpen] {
+    WhileShown("N13", About, [&stayedOpen] {
         QTest::keyClick(Form3, Qt::Key_Escape);
         QTest::keyClick(Find<QPushButton>(Form3, "Button1"), Qt::Key_Escape);
         stayedOpen = Form3->isVisible();
@@ -283,6 +323,7 @@ void TestShell::escapeLeavesTheAboutWindowOpen()
 
 void TestShell::linkTakesThePalettesLinkColour()
 {
+    MakeByShowing("N13", About);
     auto* link = Find<QLabel>(Form3, "Label6");
     link->ensurePolished();
     const QPalette light = QApplication::palette();

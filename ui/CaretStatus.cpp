@@ -1,0 +1,40 @@
+#include "CaretStatus.h"
+
+#include <utility>
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QStatusBar>
+#include <QTextBlock>
+
+TCaretStatus::TCaretStatus(QStatusBar* bar, QPlainTextEdit* view)
+    : QObject(bar), bar_(bar), view_(view), caret_(new QLabel(bar))
+{
+    caret_->setObjectName(QStringLiteral("CaretPosition"));
+    bar->addWidget(caret_);
+    // Told once the caret has come to rest: a replacement moves it more than
+    // once.
+    connect(view, &QPlainTextEdit::cursorPositionChanged, this, [this] {
+        if (!std::exchange(pending_, true))
+            QMetaObject::invokeMethod(this, &TCaretStatus::ShowCaret, Qt::QueuedConnection);
+    });
+    ShowCaret();
+}
+
+void TCaretStatus::ShowCaret()
+{
+    pending_ = false;
+    const QTextCursor caret = view_->textCursor();
+    caret_->setText(
+        QStringLiteral("Строка %1, столбец %2").arg(caret.blockNumber() + 1).arg(caret.positionInBlock() + 1));
+}
+
+void TCaretStatus::Show(const QString& message, int ms)
+{
+    bar_->showMessage(message, ms);
+}
+
+void TCaretStatus::Clear()
+{
+    bar_->clearMessage();
+}
