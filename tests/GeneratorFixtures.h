@@ -1,6 +1,9 @@
 #pragma once
 
+#include <algorithm>
+#include <fstream>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -142,6 +145,31 @@ inline std::vector<TGolden> Goldens()
         {"real-manual-every-task.pas", EveryTask(etReal, false, fmManual)},
     };
 }
+
+#ifdef KODREL_GOLDEN_DIR
+// A golden file's bytes, empty when it cannot be read.
+inline std::string ReadGolden(const std::string& name)
+{
+    std::ifstream in(std::string(KODREL_GOLDEN_DIR) + "/" + name, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+// A golden file's lines, from the one that is `from` up to the one that is
+// `to`, without it; the whole file when both are empty.
+inline std::vector<std::string> GoldenLines(const std::string& name, const std::string& from = {},
+                                            const std::string& to = {})
+{
+    const std::string bytes = ReadGolden(name);
+    std::vector<std::string> lines;
+    for (std::size_t start = 0, end; (end = bytes.find("\r\n", start)) != std::string::npos; start = end + 2)
+        lines.push_back(bytes.substr(start, end - start));
+    const auto first = from.empty() ? lines.begin() : std::find(lines.begin(), lines.end(), from);
+    const auto last = to.empty() ? lines.end() : std::find(first, lines.end(), to);
+    return {first, last};
+}
+#endif
 
 }  // namespace test
 }  // namespace kodrel

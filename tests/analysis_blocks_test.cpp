@@ -219,12 +219,16 @@ TEST(AnalysisBlock, RealElementsChangeOnlyTheResultLines)
     }
 }
 
-TEST(AnalysisBlock, AllTenAre94LinesInTableOrder)
+TEST(AnalysisBlock, AllTenAreTheGoldensBlocksInTableOrder)
 {
     TGenerationOptions o = EveryTask(etInteger, false);
     o.SortBubble = o.SortBinaryInsertion = o.SortSelection = o.SortQuick = false;
     const Lines lines = Emitted(EmitAnalysisBlocks, o);
-    ASSERT_EQ(lines.size(), 94u);
+    // The golden program has the same size, type and texts.
+    const Lines golden =
+        GoldenLines("integer-random-every-task.pas", "{poisk maximalnogo elementa}", "{sortirovka pyzirkom}");
+    ASSERT_FALSE(golden.empty());
+    EXPECT_EQ(lines, golden);
     const std::vector<std::string> comments = {
         "{poisk maximalnogo elementa}",          "{poisk minimalnogo elementa}",
         "{poisk symmi elementov}",               "{poisk symmi elementov bolshe 5}",
@@ -242,10 +246,11 @@ TEST(AnalysisBlock, AllTenAre94LinesInTableOrder)
     // "readkey;".
     const Lines program = Generate(o);
     const auto printed = std::find(program.begin(), program.end(), "{vivod ishodnogo massiva}");
-    ASSERT_LE(printed + 7 + 94 + 2, program.end());
+    const auto blocks = std::ptrdiff_t(lines.size());
+    ASSERT_LE(printed + 7 + blocks + 2, program.end());
     EXPECT_EQ(*(printed + 6), "writeln;");
-    EXPECT_EQ(Lines(printed + 7, printed + 7 + 94), lines);
-    EXPECT_EQ(Lines(printed + 7 + 94, program.end()), (Lines{"readkey;", "end."}));
+    EXPECT_EQ(Lines(printed + 7, printed + 7 + blocks), lines);
+    EXPECT_EQ(Lines(printed + 7 + blocks, program.end()), (Lines{"readkey;", "end."}));
 }
 
 TEST(AnalysisBlock, NoTaskAppendsNothing)

@@ -84,6 +84,18 @@ TEST(KodrelGen, HelpListsEveryTaskOption)
             << pin.Option;
 }
 
+// A task added to the table without a pin would go untested; the pins are
+// in the order of the blocks.
+TEST(KodrelGen, EveryTaskOfTheTableIsPinned)
+{
+    std::vector<std::string> table, pinned;
+    for (const TTask& task : kTasks)
+        table.push_back(task.Option);
+    for (const TTaskPin& pin : TaskPins())
+        pinned.push_back(pin.Option);
+    EXPECT_EQ(table, pinned);
+}
+
 // Each task's option alone, with its text, writes its own block and
 // declarations.
 TEST(KodrelGen, EachTaskOptionWritesItsBlock)

@@ -19,14 +19,6 @@ void PrintTo(const TGolden& golden, std::ostream* out)
 
 namespace {
 
-std::string ReadGolden(const std::string& name)
-{
-    std::ifstream in(std::string(KODREL_GOLDEN_DIR) + "/" + name, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
 class Golden : public testing::TestWithParam<TGolden> {};
 
 TEST_P(Golden, GeneratorWritesItsBytes)

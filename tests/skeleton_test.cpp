@@ -70,10 +70,16 @@ TEST(Skeleton, RunTimeSizeRealManualWithoutTasksIs24Lines)
     EXPECT_EQ(Generate(o), expected);
 }
 
-TEST(Skeleton, EveryTaskWithIntegerRunTimeSizeIs199Lines)
+TEST(Skeleton, EveryTaskWithRunTimeSizeIsTheGoldenWithTheSizeRead)
 {
     const Lines lines = Generate(EveryTask(etInteger, true));
-    ASSERT_EQ(lines.size(), 199u);
+    // The golden program of every task with a fixed size, and the two lines
+    // that read n.
+    const Lines readSize = {"writeln('vvedite razmernost n: ');", "readln(n);"};
+    const Lines golden = GoldenLines("real-manual-every-task.pas");
+    ASSERT_FALSE(golden.empty());
+    ASSERT_EQ(lines.size(), golden.size() + readSize.size());
+    EXPECT_NE(std::search(lines.begin(), lines.end(), readSize.begin(), readSize.end()), lines.end());
     EXPECT_EQ(lines.front(), "uses crt;");
     EXPECT_EQ(lines.back(), "end.");
     for (const std::string& line : lines) {

@@ -126,7 +126,8 @@ TEST(SortBlocks, AllFourInOrderWithRunTimeSize)
                                    Selection("n"), PrintLoop("n", kIntegerElement),
                                    QuickSortCall("n"), PrintLoop("n", kIntegerElement)});
     const Lines lines = Emitted(EmitSortBlocks, Sorts(etInteger, true));
-    EXPECT_EQ(lines.size(), 16u + 18 + 20 + 8);
+    // As many as the golden program's sorts, whose size is a number.
+    EXPECT_EQ(lines.size(), GoldenLines("integer-random-every-task.pas", "{sortirovka pyzirkom}", "readkey;").size());
     EXPECT_EQ(lines, expected);
 }
 

@@ -360,14 +360,13 @@ void TestMainWindow::startsAsDesigned()
         QVERIFY2(!button->isDefault() && !button->autoDefault(), qPrintable(button->objectName()));
 
     const kodrel::TGenerationOptions o = window->ReadGenerationOptions();
-    const kodrel::TGenerationOptions initial;
     QVERIFY(o.SizeText.empty() && o.SumAboveText.empty() && o.SumBelowText.empty() && o.SearchText.empty() &&
             o.ProductAboveText.empty() && o.ProductBelowText.empty());
     QCOMPARE(o.SizeInProgram, false);
     QCOMPARE(o.ElementType, kodrel::etNone);
     QCOMPARE(o.FillMode, kodrel::fmNone);
     for (const kodrel::TTask& task : kodrel::kTasks)
-        QVERIFY2(!(o.*task.Flag) && !(initial.*task.Flag), task.Option);
+        QVERIFY2(!(o.*task.Flag), task.Option);
 
     // The designed size is the smallest; the window grows and maximises.
     QCOMPARE(window->size(), window->minimumSize());

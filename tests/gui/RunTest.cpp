@@ -104,6 +104,7 @@ private slots:
     void compilerThatPrintsWithoutEndIsStopped();
     void replacedPrivateFolderIsRefusedAndAGoneOneMadeAgain();
     void stoppedCompilerIsStoppedWithItsChildren();
+    void windowGoneWhileCompilingStopsTheCompiler();
     void compilerFailuresAreNotTheProgramsErrors_data();
     void compilerFailuresAreNotTheProgramsErrors();
     void terminalThatNeverStartsTheProgramIsReported();
@@ -300,21 +301,22 @@ void TestRun::brokenProgramListsItsErrorsWithTheCaretOnTheFirst()
     QTRY_COMPARE(Find<QLabel>("CaretPosition")->text(), QStringLiteral("Строка %1, столбец %2").arg(broken).arg(column));
     QCOMPARE(Memo()->toPlainText(), before);
 
-    // Choosing another message moves the caret there, and back to the code.
-    if (list->count() > 1) {
-        const QString second = list->item(1)->text();
-        const int line = second.section(QLatin1Char('('), 1).section(QLatin1Char(','), 0, 0).toInt();
-        Memo()->moveCursor(QTextCursor::Start);
-        const QRect place = list->visualItemRect(list->item(1));
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, place.center());
-        QCOMPARE(Memo()->textCursor().blockNumber() + 1, line);
-        Memo()->moveCursor(QTextCursor::Start);
-        list->setFocus();
-        list->setCurrentRow(0);
-        QTest::keyClick(list, Qt::Key_Return);
-        QCOMPARE(Memo()->textCursor().blockNumber() + 1, broken);
-        QVERIFY(Memo()->hasFocus() || QApplication::focusWidget() == Memo());
-    }
+    // Choosing another message moves the caret there, and back to the code:
+    // the error is followed by the fatal syntax error on the next line.
+    QCOMPARE(list->count(), 2);
+    const QString second = list->item(1)->text();
+    const int line = second.section(QLatin1Char('('), 1).section(QLatin1Char(','), 0, 0).toInt();
+    QCOMPARE(line, broken + 1);
+    Memo()->moveCursor(QTextCursor::Start);
+    const QRect place = list->visualItemRect(list->item(1));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, place.center());
+    QCOMPARE(Memo()->textCursor().blockNumber() + 1, line);
+    Memo()->moveCursor(QTextCursor::Start);
+    list->setFocus();
+    list->setCurrentRow(0);
+    QTest::keyClick(list, Qt::Key_Return);
+    QCOMPARE(Memo()->textCursor().blockNumber() + 1, broken);
+    QVERIFY(Memo()->hasFocus() || QApplication::focusWidget() == Memo());
 
     // Mended, the next run closes the list.
     QTest::keyClicks(Find<QLineEdit>("Edit3"), QStringLiteral("50"));
@@ -717,6 +719,23 @@ void TestRun::stoppedCompilerIsStoppedWithItsChildren()
     QVERIFY(!child.isEmpty() && child != "<missing>");
     const QString proc = QStringLiteral("/proc/%1/stat").arg(QString::fromLatin1(child));
     // Gone, or a zombie that nobody has reaped yet.
+    QTRY_VERIFY(!QFile::exists(proc) || ReadBytes(proc).contains(") Z "));
+}
+
+// Closing the window while the compiler runs stops it with all it started.
+void TestRun::windowGoneWhileCompilingStopsTheCompiler()
+{
+    Memo()->setPlainText(QStringLiteral("begin\nend.\n"));
+    const QString pidFile = folder->filePath(QStringLiteral("compiler.pid"));
+    const QString hanging = folder->filePath(QStringLiteral("fpc-hangs"));
+    WriteScript(hanging, "#!/bin/sh\necho $$ > '" + pidFile.toLocal8Bit() + "'\nexec sleep 300\n");
+    environment->Set("KODREL_FPC", hanging.toLocal8Bit());
+    Run()->trigger();
+    QTRY_VERIFY(!ReadBytes(pidFile).trimmed().isEmpty() && ReadBytes(pidFile) != "<missing>");
+    const QString proc = QStringLiteral("/proc/%1/stat").arg(QString::fromLatin1(ReadBytes(pidFile).trimmed()));
+    QVERIFY(QFile::exists(proc));
+    delete window;
+    window = nullptr;
     QTRY_VERIFY(!QFile::exists(proc) || ReadBytes(proc).contains(") Z "));
 }
 
