@@ -126,6 +126,9 @@ TPascalHighlighter::TPascalHighlighter(QTextDocument* document) : QObject(docume
     continuation_.setInterval(kIdleMs);
     connect(&continuation_, &QTimer::timeout, this, &TPascalHighlighter::Continue);
     SetPalette(QPalette());
+    // A document tells its changes only once it has a layout, which one not
+    // shown in a view gets here.
+    document->documentLayout();
     connect(document, &QTextDocument::contentsChange, this, &TPascalHighlighter::ContentsChanged);
 }
 
