@@ -128,14 +128,8 @@ TProgramRunner::TProgramRunner(QObject* parent) : QObject(parent) {}
 
 TProgramRunner::~TProgramRunner()
 {
-    // A compiler still running is stopped without waiting for it here; its
-    // process object lives on until the system has told it so.
-    if (process_) {
-        process_->disconnect(this);
-        group_->Stop();
-        process_->setParent(nullptr);
-        connect(process_, &QProcess::finished, process_, &QObject::deleteLater);
-    }
+    if (process_)
+        StopCompiler();
     if (!root_.isEmpty() &&
         kodrel::os::CheckPrivateFolder(SystemPath(root_), rootIdentity_) == kodrel::os::TFolderState::Same)
         QDir(root_).removeRecursively();
@@ -299,7 +293,6 @@ void TProgramRunner::Run(const QByteArray& source)
 #ifndef Q_OS_WIN
     process_->setChildProcessModifier([] { kodrel::os::LeadNewProcessGroup(); });
 #endif
-    connect(process_, &QProcess::started, this, [this] { group_->Adopt(process_->processId()); });
     connect(process_, &QProcess::readyRead, this, &TProgramRunner::ReadOutput);
     connect(process_, &QProcess::finished, this, [this](int exitCode, QProcess::ExitStatus status) {
         ReadOutput();
@@ -316,6 +309,10 @@ void TProgramRunner::Run(const QByteArray& source)
     timer_->start(timeLimit_);
     emit CompilingStarted();
     process_->start();
+    // Taken into the group at once, not when the start is told later: a
+    // stop (the window closed right after the run began) finds it there.
+    if (process_ && process_->processId() > 0)
+        group_->Adopt(process_->processId());
 }
 
 // One line of the compiler's output, its line end left out.
@@ -510,13 +507,16 @@ void TProgramRunner::TimeUp()
                     .arg(timeLimit_ / 1000.0, 0, 'g', 3));
 }
 
-// The compiler and all it started are stopped at once; its process object
-// goes once the system has told it so, without waiting for it here.
+// The compiler and all it started are stopped at once. Its process object
+// goes once the system has told it so, without waiting for it here, and
+// outlives this object: deleted with it while the compiler still ran, it
+// would wait for the end on the window's thread.
 void TProgramRunner::StopCompiler()
 {
     QProcess* process = process_;
     process->disconnect(this);
     group_->Stop();
+    process->setParent(nullptr);
     connect(process, &QProcess::finished, process, &QObject::deleteLater);
     process_ = nullptr;
     End();

@@ -1556,6 +1556,12 @@ void TestMainWindow::statusBarShowsTheCaretAsTheCompilerCounts()
             QTest::keyClick(Memo(), Qt::Key_Right);
         QTRY_COMPARE(position->text(), QStringLiteral("Строка 3, столбец %1").arg(column));
     }
+    // A tab is one column, as Free Pascal counts it.
+    Memo()->setPlainText(QStringLiteral("begin\n\t\tx := y;\nend."));
+    QTextCursor tabbed(Memo()->document()->findBlockByNumber(1));
+    tabbed.setPosition(tabbed.position() + 7);
+    Memo()->setTextCursor(tabbed);
+    QTRY_COMPARE(position->text(), QStringLiteral("Строка 2, столбец 8"));
     // A generation leaves the caret at the end of line 1.
     ChooseComplete();
     QTest::mouseClick(Button(1), Qt::LeftButton);

@@ -104,6 +104,7 @@ private slots:
     void compilerThatPrintsWithoutEndIsStopped();
     void replacedPrivateFolderIsRefusedAndAGoneOneMadeAgain();
     void stoppedCompilerIsStoppedWithItsChildren();
+    void tabIsOneColumnAsTheCompilerCounts();
     void windowGoneWhileCompilingStopsTheCompiler();
     void compilerFailuresAreNotTheProgramsErrors_data();
     void compilerFailuresAreNotTheProgramsErrors();
@@ -720,6 +721,19 @@ void TestRun::stoppedCompilerIsStoppedWithItsChildren()
     const QString proc = QStringLiteral("/proc/%1/stat").arg(QString::fromLatin1(child));
     // Gone, or a zombie that nobody has reaped yet.
     QTRY_VERIFY(!QFile::exists(proc) || ReadBytes(proc).contains(") Z "));
+}
+
+// Free Pascal counts a tab as one column, and so do the caret and the status
+// bar: the caret lands on the name the compiler does not know.
+void TestRun::tabIsOneColumnAsTheCompilerCounts()
+{
+    Memo()->setPlainText(QStringLiteral("var x: integer;\nbegin\n\t\tx := y;\nend.\n"));
+    QVERIFY2(RunAndWaitFor(QStringLiteral("Ошибок компиляции: 1")), qPrintable(Status()));
+    const QTextCursor caret = Memo()->textCursor();
+    QCOMPARE(caret.blockNumber() + 1, 3);
+    QCOMPARE(caret.positionInBlock() + 1, 8);
+    QCOMPARE(caret.block().text().at(caret.positionInBlock()), QLatin1Char('y'));
+    QTRY_COMPARE(Find<QLabel>("CaretPosition")->text(), QStringLiteral("Строка 3, столбец 8"));
 }
 
 // Closing the window while the compiler runs stops it with all it started.
