@@ -141,6 +141,29 @@ INSTANTIATE_TEST_SUITE_P(
                         IsTheProgramWithMode(target, 0640);
                     },
                     true},
+        TTargetCase{"SetuidSetgidAndStickyKept", [](const fs::path& folder) { return Regular(folder, "prog.pas", 07755); },
+                    0,
+                    [](const fs::path&, const fs::path& target, const TProcessResult&) {
+                        IsTheProgramWithMode(target, 07755);
+                    }},
+        // Setting the owner clears the set-group-ID bit, so the mode is set
+        // after the owner, never before.
+        TTargetCase{"SetgidKeptAfterTheOwnerIsSet",
+                    [](const fs::path& folder) {
+                        const fs::path target = Regular(folder, "prog.pas", 0644);
+                        EXPECT_EQ(chown(target.c_str(), 65534, 65534), 0);
+                        EXPECT_EQ(chmod(target.c_str(), 02755), 0);
+                        return target;
+                    },
+                    0,
+                    [](const fs::path&, const fs::path& target, const TProcessResult&) {
+                        struct stat st {};
+                        stat(target.c_str(), &st);
+                        EXPECT_EQ(st.st_uid, 65534u);
+                        EXPECT_EQ(st.st_gid, 65534u);
+                        IsTheProgramWithMode(target, 02755);
+                    },
+                    true},
         TTargetCase{"SymbolicLinkIsWrittenThrough",
                     [](const fs::path& folder) {
                         Regular(folder, "real.pas", 0644);
@@ -324,6 +347,29 @@ INSTANTIATE_TEST_SUITE_P(Signals, StoppedMidWrite,
                                          TSignalCase{"IntNamed", SIGINT, false},
                                          TSignalCase{"HupNamed", SIGHUP, false}),
                          [](const testing::TestParamInfo<TSignalCase>& row) { return row.param.Name; });
+
+// A stopping signal that the parent ignores, as nohup does for SIGHUP, stays
+// ignored: the write goes on to its end.
+TEST(IgnoredSignal, StaysIgnoredAndTheWriteGoesOn)
+{
+    TTempDir dir;
+    fs::create_directory(dir / "out");
+    const fs::path target = Regular(dir / "out", "prog.pas", 0644);
+    TProcessOptions options;
+    options.Environment = {std::string("LD_PRELOAD=") + KODREL_WRITE_SHIM,
+                           "KODREL_SHIM_FSYNC_MARK=" + (dir / "mark").string(), "KODREL_SHIM_FSYNC_DELAY_MS=1000"};
+    std::string command = "trap '' HUP; exec '" + std::string(KODREL_GEN) + "' -o '" + target.string() + "'";
+    for (const std::string& arg : kComplete)
+        command += " " + arg;
+    TStartedProcess process({"/bin/sh", "-c", command}, options);
+    ASSERT_TRUE(WaitFor(dir / "mark")) << "kodrel-gen never reached its fsync";
+    process.Signal(SIGHUP);
+    const TProcessResult result = process.Wait();
+    EXPECT_EQ(result.Signal, 0);
+    EXPECT_EQ(result.ExitStatus, 0) << result.Err;
+    EXPECT_EQ(ReadFile(target), Program());
+    EXPECT_EQ(Entries(dir / "out"), std::vector<std::string>{"prog.pas"});
+}
 
 // Without unnamed temporary files, the named one is gone once the program
 // is in place.
