@@ -1,8 +1,10 @@
 // Start-up until the main window is painted, and the resident memory then,
 // for Kodrel beside two baselines run in turn in the same run: a window with
-// the same widgets and captions without Kodrel's logic (the floor for a
-// window like this; goal: within 1.0 times, in time and memory) and one
-// empty main window (which never starts the font machinery).
+// the same widgets and captions in the same fonts, with none of Kodrel's
+// code (the floor for a window like this; goal: within 1.05 times, in time
+// and memory), and one empty main window (which never starts the font
+// machinery). The fonts and the window's size are the ones Kodrel chooses,
+// asked once before the runs, so that the baseline does not work them out.
 //
 //   startup_bench [RUNS]          offscreen
 //   QT_QPA_PLATFORM=xcb xvfb-run -a startup_bench [RUNS]    under Xvfb
@@ -29,7 +31,7 @@ struct TSample {
 };
 
 // Wall time from starting the program until it reports its window painted.
-TSample Run(const std::string& program)
+TSample Run(const std::string& program, const std::vector<std::string>& arguments = {})
 {
     int pipe_fds[2];
     if (pipe(pipe_fds) != 0)
@@ -39,10 +41,13 @@ TSample Run(const std::string& program)
     posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], 1);
     posix_spawn_file_actions_addclose(&actions, pipe_fds[0]);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    char* args[] = {const_cast<char*>(program.c_str()), nullptr};
+    std::vector<char*> args = {const_cast<char*>(program.c_str())};
+    for (const std::string& argument : arguments)
+        args.push_back(const_cast<char*>(argument.c_str()));
+    args.push_back(nullptr);
     const auto start = std::chrono::steady_clock::now();
     pid_t pid = 0;
-    if (posix_spawn(&pid, program.c_str(), &actions, nullptr, args, environ) != 0) {
+    if (posix_spawn(&pid, program.c_str(), &actions, nullptr, args.data(), environ) != 0) {
         std::fprintf(stderr, "cannot start %s\n", program.c_str());
         std::exit(1);
     }
@@ -102,18 +107,35 @@ int main(int argc, char** argv)
     setenv("QT_QPA_PLATFORM", platform, 1);
     const std::string programs[] = {Beside(argv[0], "startup_probe_kodrel"), Beside(argv[0], "startup_probe_widgets"),
                                     Beside(argv[0], "startup_probe_minimal")};
-    for (const std::string& program : programs)
-        Run(program);  // warm-up: libraries and fonts into the cache
+    // The fonts and the window size Kodrel chose, for the baseline.
+    std::vector<std::string> layout;
+    if (FILE* chosen = popen((programs[0] + " --layout 2>/dev/null").c_str(), "r")) {
+        char line[256];
+        while (layout.size() < 4 && std::fgets(line, sizeof line, chosen)) {
+            layout.emplace_back(line);
+            layout.back().erase(layout.back().find_last_not_of("\r\n") + 1);
+        }
+        pclose(chosen);
+    }
+    if (layout.size() < 4) {
+        std::fprintf(stderr, "%s --layout told no fonts and size\n", programs[0].c_str());
+        return 1;
+    }
+    const std::vector<std::string> arguments[3] = {{}, layout, {}};
+    for (int p = 0; p < 3; ++p)
+        Run(programs[p], arguments[p]);  // warm-up: libraries and fonts into the cache
     TFigures figures[3];
     for (int i = 0; i < runs; ++i) {
         for (int p = 0; p < 3; ++p) {
-            const TSample sample = Run(programs[p]);
+            const TSample sample = Run(programs[p], arguments[p]);
             figures[p].Milliseconds.push_back(sample.Milliseconds);
             figures[p].Kilobytes.push_back(sample.Kilobytes);
         }
     }
     std::printf("%d runs each, in turn, on the %s platform\n", runs, platform);
-    std::printf("goal: Kodrel within 1.0 times the same widgets without logic, in time and memory\n\n");
+    std::printf("fonts: \"%s\", in the code view \"%s\"; window %s x %s\n", layout[0].c_str(), layout[1].c_str(),
+                layout[2].c_str(), layout[3].c_str());
+    std::printf("goal: Kodrel within 1.05 times the same widgets without its code, in time and memory\n\n");
     std::printf("%-26s %-7s %9s %9s %9s %8s %8s\n", "", "", "Kodrel", "widgets", "empty", "/widgets", "/empty");
     PrintRow("until painted, ms", figures[0].Milliseconds, figures[1].Milliseconds, figures[2].Milliseconds);
     PrintRow("resident memory then, KiB", figures[0].Kilobytes, figures[1].Kilobytes, figures[2].Kilobytes);

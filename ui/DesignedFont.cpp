@@ -1,15 +1,19 @@
 #include "DesignedFont.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
+#include <QRadioButton>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QStyle>
+#include <QStyleOptionButton>
 #include <QStyleOptionGroupBox>
 #include <QtMath>
 
 #include <algorithm>
+#include <map>
 #include <vector>
 
 namespace {
@@ -34,14 +38,22 @@ QString DesignedFamily()
     return {};
 }
 
-QFont CodeFace()
+// The system's fixed-width face if it is one, else the first installed of
+// the stand-ins; asked about at the size the code view takes, whose font
+// the view then finds made.
+QFont CodeFace(int pointSize)
 {
-    const QFont system = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    QFont system = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    system.setStyleHint(QFont::TypeWriter);
+    system.setPointSize(pointSize);
     if (QFontInfo(system).fixedPitch())
         return system;
     for (const char* family : {"Consolas", "Courier New", "DejaVu Sans Mono", "Liberation Mono"})
-        if (Installed(family) && QFontDatabase::isFixedPitch(QLatin1String(family)))
-            return QFont(QLatin1String(family));
+        if (Installed(family) && QFontDatabase::isFixedPitch(QLatin1String(family))) {
+            QFont font{QString::fromLatin1(family)};
+            font.setStyleHint(QFont::TypeWriter);
+            return font;
+        }
     return system;
 }
 
@@ -49,9 +61,8 @@ QFont CodeFace()
 
 QFont CodeFont(int pointSize)
 {
-    static const QFont face = CodeFace();
+    static const QFont face = CodeFace(pointSize);
     QFont font = face;
-    font.setStyleHint(QFont::TypeWriter);
     font.setPointSize(pointSize);
     return font;
 }
@@ -69,13 +80,60 @@ QFont DesignedFont(qreal pointSize)
 
 namespace {
 
+// Captions' widths without shaping them, which is done again when they are
+// drawn: the sum of their characters' advances, which kerning only narrows,
+// so never less than the drawn width. Each character is measured once for
+// each font. A single "&" marks a shortcut and takes no room.
+class TCaptionMetrics {
+public:
+    int Advance(const QFont& font, const QString& text)
+    {
+        TFont& measured = Measured(font);
+        int width = 0;
+        for (int i = 0; i < text.size(); ++i) {
+            if (text[i] == QLatin1Char('&') && i + 1 < text.size())
+                ++i;
+            const auto [known, added] = measured.Widths.try_emplace(text[i].unicode(), 0);
+            if (added)
+                known->second = measured.Metrics.horizontalAdvance(text[i]);
+            width += known->second;
+        }
+        return width;
+    }
+
+    // The width a button's caption needs with its indicator or frame, as
+    // its style lays it out around the caption.
+    int ButtonWidth(const QAbstractButton* button)
+    {
+        const QSize text(Advance(button->font(), button->text()), button->fontMetrics().height());
+        QStyleOptionButton option;
+        option.initFrom(button);
+        option.text = button->text();
+        const QStyle::ContentsType type = qobject_cast<const QCheckBox*>(button)      ? QStyle::CT_CheckBox
+                                          : qobject_cast<const QRadioButton*>(button) ? QStyle::CT_RadioButton
+                                                                                      : QStyle::CT_PushButton;
+        return button->style()->sizeFromContents(type, &option, text, button).width();
+    }
+
+private:
+    struct TFont {
+        explicit TFont(const QFont& font) : Metrics(font) {}
+        QFontMetrics Metrics;
+        std::map<char16_t, int> Widths;
+    };
+
+    TFont& Measured(const QFont& font) { return fonts_.try_emplace(font.key(), font).first->second; }
+
+    std::map<QString, TFont> fonts_;
+};
+
 // The width a control's caption needs, or 0 for a control without one.
-int NeededWidth(const QWidget* widget)
+int NeededWidth(const QWidget* widget, TCaptionMetrics& metrics)
 {
     if (const auto* button = qobject_cast<const QAbstractButton*>(widget))
-        return button->text().isEmpty() ? 0 : button->sizeHint().width();
+        return button->text().isEmpty() ? 0 : metrics.ButtonWidth(button);
     if (const auto* group = qobject_cast<const QGroupBox*>(widget))
-        return group->fontMetrics().horizontalAdvance(group->title()) + 2 * group->fontMetrics().averageCharWidth();
+        return metrics.Advance(group->font(), group->title()) + 2 * group->fontMetrics().averageCharWidth();
     if (const auto* label = qobject_cast<const QLabel*>(widget))
         return label->wordWrap() || label->text().isEmpty() ? 0 : label->sizeHint().width();
     return 0;
@@ -86,8 +144,9 @@ int NeededWidth(const QWidget* widget)
 qreal CaptionScale(const QWidget* window)
 {
     qreal scale = 1.0;
+    TCaptionMetrics metrics;
     for (const QWidget* child : window->findChildren<QWidget*>()) {
-        const int needed = NeededWidth(child);
+        const int needed = NeededWidth(child, metrics);
         if (needed > 0 && child->width() > 0)
             scale = qMax(scale, qreal(needed) / child->width());
     }

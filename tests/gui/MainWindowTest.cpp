@@ -519,7 +519,8 @@ void TestMainWindow::everyCaptionFits()
         const int needed = button->sizeHint().width();
         QVERIFY2(needed <= button->width(),
                  qPrintable(QStringLiteral("%1 needs %2, has %3").arg(button->objectName()).arg(needed).arg(button->width())));
-        QVERIFY2(button->sizeHint().height() <= button->height(), qPrintable(button->objectName()));
+        QVERIFY2(button->sizeHint().height() <= button->height(),
+                 qPrintable(QStringLiteral("%1 needs %2, has %3").arg(button->objectName()).arg(button->sizeHint().height()).arg(button->height())));
     }
     for (QGroupBox* group : window->centralWidget()->findChildren<QGroupBox*>())
         QVERIFY2(group->fontMetrics().horizontalAdvance(group->title()) < group->width(),
