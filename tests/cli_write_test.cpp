@@ -109,6 +109,25 @@ void IsTheProgramWithMode(const fs::path& path, mode_t mode)
     EXPECT_EQ(Mode(path) & 07777, mode);
 }
 
+// An old file of another owner and group (nobody's), with the mode given
+// after the owner, as its owner would have set it.
+fs::path NobodysFile(const fs::path& folder, mode_t mode)
+{
+    const fs::path target = Regular(folder, "prog.pas", 0644);
+    EXPECT_EQ(chown(target.c_str(), 65534, 65534), 0);
+    EXPECT_EQ(chmod(target.c_str(), mode), 0);
+    return target;
+}
+
+void IsNobodysProgramWithMode(const fs::path& path, mode_t mode)
+{
+    struct stat st {};
+    stat(path.c_str(), &st);
+    EXPECT_EQ(st.st_uid, 65534u);
+    EXPECT_EQ(st.st_gid, 65534u);
+    IsTheProgramWithMode(path, mode);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Kinds, OutputTarget,
     testing::Values(
@@ -126,19 +145,9 @@ INSTANTIATE_TEST_SUITE_P(
                     }},
         TTargetCase{"PrivateFileStaysPrivate", [](const fs::path& folder) { return Regular(folder, "prog.pas", 0600); }, 0,
                     [](const fs::path&, const fs::path& target, const TProcessResult&) { IsTheProgramWithMode(target, 0600); }},
-        TTargetCase{"OwnerAndGroupKept",
-                    [](const fs::path& folder) {
-                        const fs::path target = Regular(folder, "prog.pas", 0640);
-                        EXPECT_EQ(chown(target.c_str(), 65534, 65534), 0);
-                        return target;
-                    },
-                    0,
+        TTargetCase{"OwnerAndGroupKept", [](const fs::path& folder) { return NobodysFile(folder, 0640); }, 0,
                     [](const fs::path&, const fs::path& target, const TProcessResult&) {
-                        struct stat st {};
-                        stat(target.c_str(), &st);
-                        EXPECT_EQ(st.st_uid, 65534u);
-                        EXPECT_EQ(st.st_gid, 65534u);
-                        IsTheProgramWithMode(target, 0640);
+                        IsNobodysProgramWithMode(target, 0640);
                     },
                     true},
         TTargetCase{"SetuidSetgidAndStickyKept", [](const fs::path& folder) { return Regular(folder, "prog.pas", 07755); },
@@ -148,20 +157,9 @@ INSTANTIATE_TEST_SUITE_P(
                     }},
         // Setting the owner clears the set-group-ID bit, so the mode is set
         // after the owner, never before.
-        TTargetCase{"SetgidKeptAfterTheOwnerIsSet",
-                    [](const fs::path& folder) {
-                        const fs::path target = Regular(folder, "prog.pas", 0644);
-                        EXPECT_EQ(chown(target.c_str(), 65534, 65534), 0);
-                        EXPECT_EQ(chmod(target.c_str(), 02755), 0);
-                        return target;
-                    },
-                    0,
+        TTargetCase{"SetgidKeptAfterTheOwnerIsSet", [](const fs::path& folder) { return NobodysFile(folder, 02755); }, 0,
                     [](const fs::path&, const fs::path& target, const TProcessResult&) {
-                        struct stat st {};
-                        stat(target.c_str(), &st);
-                        EXPECT_EQ(st.st_uid, 65534u);
-                        EXPECT_EQ(st.st_gid, 65534u);
-                        IsTheProgramWithMode(target, 02755);
+                        IsNobodysProgramWithMode(target, 02755);
                     },
                     true},
         TTargetCase{"SymbolicLinkIsWrittenThrough",

@@ -44,6 +44,13 @@ bool MakePrivateFolder(const QString& path)
     return QDir().mkpath(path) && QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
+// Whether the process is gone, or a zombie that nobody has reaped yet.
+bool Ended(const QByteArray& pid)
+{
+    const QString stat = QStringLiteral("/proc/%1/stat").arg(QString::fromLatin1(pid));
+    return !QFile::exists(stat) || ReadBytes(stat).contains(") Z ");
+}
+
 void WriteScript(const QString& path, const QByteArray& text)
 {
     WriteBytes(path, text);
@@ -718,9 +725,7 @@ void TestRun::stoppedCompilerIsStoppedWithItsChildren()
     QVERIFY(RunAndWaitForBox(box));
     const QByteArray child = ReadBytes(pidFile).trimmed();
     QVERIFY(!child.isEmpty() && child != "<missing>");
-    const QString proc = QStringLiteral("/proc/%1/stat").arg(QString::fromLatin1(child));
-    // Gone, or a zombie that nobody has reaped yet.
-    QTRY_VERIFY(!QFile::exists(proc) || ReadBytes(proc).contains(") Z "));
+    QTRY_VERIFY(Ended(child));
 }
 
 // Free Pascal counts a tab as one column, and so do the caret and the status
@@ -746,11 +751,11 @@ void TestRun::windowGoneWhileCompilingStopsTheCompiler()
     environment->Set("KODREL_FPC", hanging.toLocal8Bit());
     Run()->trigger();
     QTRY_VERIFY(!ReadBytes(pidFile).trimmed().isEmpty() && ReadBytes(pidFile) != "<missing>");
-    const QString proc = QStringLiteral("/proc/%1/stat").arg(QString::fromLatin1(ReadBytes(pidFile).trimmed()));
-    QVERIFY(QFile::exists(proc));
+    const QByteArray compiler = ReadBytes(pidFile).trimmed();
+    QVERIFY(!Ended(compiler));
     delete window;
     window = nullptr;
-    QTRY_VERIFY(!QFile::exists(proc) || ReadBytes(proc).contains(") Z "));
+    QTRY_VERIFY(Ended(compiler));
 }
 
 void TestRun::compilerFailuresAreNotTheProgramsErrors_data()
