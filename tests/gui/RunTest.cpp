@@ -111,6 +111,7 @@ private slots:
     void compilerThatPrintsWithoutEndIsStopped();
     void replacedPrivateFolderIsRefusedAndAGoneOneMadeAgain();
     void stoppedCompilerIsStoppedWithItsChildren();
+    void caretGoesToTheFirstErrorNotTheFirstMessage();
     void tabIsOneColumnAsTheCompilerCounts();
     void windowGoneWhileCompilingStopsTheCompiler();
     void compilerFailuresAreNotTheProgramsErrors_data();
@@ -726,6 +727,20 @@ void TestRun::stoppedCompilerIsStoppedWithItsChildren()
     const QByteArray child = ReadBytes(pidFile).trimmed();
     QVERIFY(!child.isEmpty() && child != "<missing>");
     QTRY_VERIFY(Ended(child));
+}
+
+// A warning listed before the error: the caret goes to the error, not to the
+// first message.
+void TestRun::caretGoesToTheFirstErrorNotTheFirstMessage()
+{
+    Memo()->setPlainText(QStringLiteral("var x, y: integer;\nbegin\n  y := x;\n  y := z;\nend.\n"));
+    QVERIFY2(RunAndWaitFor(QStringLiteral("Ошибок компиляции: 1")), qPrintable(Status()));
+    auto* list = window->findChild<QListWidget*>(QStringLiteral("ListBox1"));
+    QVERIFY(list && list->count() == 2);
+    QVERIFY2(list->item(0)->text().startsWith(QStringLiteral("prog.pas(3,8) ")), qPrintable(list->item(0)->text()));
+    QCOMPARE(list->currentRow(), 1);
+    QCOMPARE(Memo()->textCursor().blockNumber() + 1, 4);
+    QCOMPARE(Memo()->textCursor().positionInBlock() + 1, 8);
 }
 
 // Free Pascal counts a tab as one column, and so do the caret and the status
