@@ -1,6 +1,13 @@
 #pragma once
 
+#include <QMessageBox>
 #include <QString>
+
+#include "Windows1251.h"
+
+class QFileDialog;
+class QPlainTextEdit;
+class QWidget;
 
 // A program file read for the code view: its text, or why it cannot be
 // shown.
@@ -20,14 +27,6 @@ TCodeFile ReadCodeFile(const QString& path);
 // Saving the code view's program, and the two file dialogs, which the window
 // makes on their first use, not at start-up, where they would cost more
 // than the rest of the window; from then on each keeps its state.
-
-#include <QMessageBox>
-
-#include "Windows1251.h"
-
-class QFileDialog;
-class QPlainTextEdit;
-class QWidget;
 
 // "SaveDialog1": the types "Исходный код (*.pas)" and "Текстовый файл
 // (*.txt)", a name typed without an extension taking the chosen type's.

@@ -10,8 +10,7 @@ const char kTaskProperty[] = "task";
 const char kTaskTextProperty[] = "taskText";
 
 // The row whose option the control's property holds; null when it holds none.
-template <typename Control>
-const kodrel::TTask* NamedTask(const Control* control, const char* property)
+const kodrel::TTask* NamedTask(const QObject* control, const char* property)
 {
     const QVariant value = control->property(property);
     if (!value.isValid())
