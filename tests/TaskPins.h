@@ -80,7 +80,7 @@ inline std::string PinnedProgramFault(const TTaskPin& pin, const std::vector<std
         return std::string("no block ") + pin.Comment;
     // The block runs to the next comment, or to the program's end.
     const auto end = std::find_if(comment + 1, lines.end(), [](const std::string& line) {
-        return line.front() == '{' || line == "readkey;";
+        return (!line.empty() && line.front() == '{') || line == "readkey;";
     });
     if (std::find(comment + 1, end, pin.Line) == end)
         return std::string("no \"") + pin.Line + "\" in the block " + pin.Comment;
