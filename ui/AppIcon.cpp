@@ -16,7 +16,7 @@ class TFileIconEngine : public QIconEngine {
 public:
     explicit TFileIconEngine(std::map<int, QString> files) : files_(std::move(files)) {}
 
-    QPixmap pixmap(const QSize& size, QIcon::Mode, QIcon::State) override
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
     {
         // The smallest file at least as large as asked, else the largest.
         const int side = qMax(size.width(), size.height());
@@ -26,9 +26,13 @@ public:
         QPixmap& decoded = decoded_[file->first];
         if (decoded.isNull())
             decoded.load(file->second);
-        if (decoded.size() == size || decoded.isNull())
-            return decoded;
-        return decoded.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        const QPixmap normal = decoded.size() == size || decoded.isNull()
+                                   ? decoded
+                                   : decoded.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        // A disabled or selected icon as Qt makes it from the normal one.
+        if (mode != QIcon::Normal && !normal.isNull())
+            return QIcon(normal).pixmap(size, mode, state);
+        return normal;
     }
 
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override

@@ -139,6 +139,10 @@ void TestShell::iconHasSixSizesOnEveryWindow()
             QCOMPARE(image.size(), size);
             QVERIFY(image.hasAlphaChannel());
             QCOMPARE(image.depth(), 32);
+            // Disabled, as Qt greys it.
+            const QImage disabled = icon.pixmap(size, QIcon::Disabled).toImage();
+            QCOMPARE(disabled.size(), size);
+            QVERIFY(disabled != image);
         }
     }
 }
