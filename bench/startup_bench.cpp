@@ -3,8 +3,9 @@
 // the same widgets and captions in the same fonts, with none of Kodrel's
 // code (the floor for a window like this; goal: within 1.05 times, in time
 // and memory), and one empty main window (which never starts the font
-// machinery). The fonts and the window's size are the ones Kodrel chooses,
-// asked once before the runs, so that the baseline does not work them out.
+// machinery). The fonts, the window's size and every control's place are the
+// ones Kodrel chooses, asked once before the runs, so that the baseline does
+// not work them out.
 //
 //   startup_bench [RUNS]          offscreen
 //   QT_QPA_PLATFORM=xcb xvfb-run -a startup_bench [RUNS]    under Xvfb
@@ -107,21 +108,19 @@ int main(int argc, char** argv)
     setenv("QT_QPA_PLATFORM", platform, 1);
     const std::string programs[] = {Beside(argv[0], "startup_probe_kodrel"), Beside(argv[0], "startup_probe_widgets"),
                                     Beside(argv[0], "startup_probe_minimal")};
-    // The fonts and the window size Kodrel chose, for the baseline.
-    std::vector<std::string> layout;
-    if (FILE* chosen = popen((programs[0] + " --layout 2>/dev/null").c_str(), "r")) {
-        char line[256];
-        while (layout.size() < 4 && std::fgets(line, sizeof line, chosen)) {
-            layout.emplace_back(line);
-            layout.back().erase(layout.back().find_last_not_of("\r\n") + 1);
-        }
-        pclose(chosen);
-    }
-    if (layout.size() < 4) {
-        std::fprintf(stderr, "%s --layout told no fonts and size\n", programs[0].c_str());
+    // The fonts, sizes and places Kodrel chose, for the baseline.
+    char layout[] = "/tmp/startup-layout-XXXXXX";
+    const int layoutFile = mkstemp(layout);
+    if (layoutFile < 0)
+        return 1;
+    close(layoutFile);
+    const std::string ask = programs[0] + " --layout " + layout + " 2>/dev/null";
+    if (std::system(ask.c_str()) != 0) {
+        std::fprintf(stderr, "%s told no layout\n", ask.c_str());
+        unlink(layout);
         return 1;
     }
-    const std::vector<std::string> arguments[3] = {{}, layout, {}};
+    const std::vector<std::string> arguments[3] = {{}, {layout}, {}};
     for (int p = 0; p < 3; ++p)
         Run(programs[p], arguments[p]);  // warm-up: libraries and fonts into the cache
     TFigures figures[3];
@@ -133,8 +132,7 @@ int main(int argc, char** argv)
         }
     }
     std::printf("%d runs each, in turn, on the %s platform\n", runs, platform);
-    std::printf("fonts: \"%s\", in the code view \"%s\"; window %s x %s\n", layout[0].c_str(), layout[1].c_str(),
-                layout[2].c_str(), layout[3].c_str());
+    unlink(layout);
     std::printf("goal: Kodrel within 1.05 times the same widgets without its code, in time and memory\n\n");
     std::printf("%-26s %-7s %9s %9s %9s %8s %8s\n", "", "", "Kodrel", "widgets", "empty", "/widgets", "/empty");
     PrintRow("until painted, ms", figures[0].Milliseconds, figures[1].Milliseconds, figures[2].Milliseconds);

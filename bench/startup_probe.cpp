@@ -2,14 +2,17 @@
 // the resident memory in kilobytes and ends; the start-up benchmark times it
 // from outside.
 //   KODREL_FULL_STARTUP   Kodrel's own start-up: application set-up, windows;
-//                         with --layout it prints the font families it chose
-//                         (the windows', the code view's) and the main
-//                         window's width and height, and ends
+//                         with --layout FILE it writes into FILE the font
+//                         families it chose (the windows', the code view's),
+//                         the main window's size, the status bar's height,
+//                         the track bar's range and position and every
+//                         control's geometry, and ends
 //   KODREL_PLAIN_WIDGETS  the same widgets and captions (the main window's
 //                         form, its code view a plain QPlainTextEdit, the
 //                         status bar's label, built by its generated code)
-//                         in the fonts and the size that its four arguments
-//                         give, with none of Kodrel's code
+//                         in the fonts, sizes, places and states that the
+//                         FILE it is given holds, its code view's scroll bars
+//                         as the window has them, with none of Kodrel's code
 //   neither               one empty main window
 
 #include <cstdio>
@@ -22,13 +25,16 @@
 #include <QWindow>
 
 #if defined(KODREL_FULL_STARTUP)
+#include <QSlider>
+
 #include "Startup.h"
 #include "Unit1.h"
-#include "DesignedFont.h"
 #elif defined(KODREL_PLAIN_WIDGETS)
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QSlider>
 #include <QStatusBar>
+
 #include "ui_PlainUnit1.h"
 #endif
 
@@ -67,31 +73,56 @@ int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
 #if defined(KODREL_FULL_STARTUP)
-    if (argc > 1 && std::string(argv[1]) == "--layout") {
+    if (argc > 2 && std::string(argv[1]) == "--layout") {
         SetUpApplication();
         CreateForms();
-        std::printf("%s\n%s\n%d\n%d\n", qPrintable(QApplication::font().family()),
-                    qPrintable(Form1->findChild<QWidget*>(QStringLiteral("Memo1"))->font().family()), Form1->width(),
-                    Form1->height());
-        return 0;
+        std::ofstream layout(argv[2]);
+        layout << QApplication::font().family().toStdString() << "\n"
+               << Form1->findChild<QWidget*>(QStringLiteral("Memo1"))->font().family().toStdString() << "\n"
+               << Form1->width() << " " << Form1->height() << " "
+               << Form1->findChild<QWidget*>(QStringLiteral("StatusBar1"))->height() << "\n";
+        const auto* trackBar = Form1->findChild<QSlider*>(QStringLiteral("TrackBar1"));
+        layout << trackBar->minimum() << " " << trackBar->maximum() << " " << trackBar->value() << "\n";
+        for (const QWidget* control : Form1->centralWidget()->findChildren<QWidget*>())
+            if (!control->objectName().isEmpty() && !control->objectName().startsWith(QLatin1String("qt_")))
+                layout << control->objectName().toStdString() << " " << control->x() << " " << control->y() << " "
+                       << control->width() << " " << control->height() << "\n";
+        return layout ? 0 : 1;
     }
     SetUpApplication();
     CreateForms();
     QWidget* shown = Form1;
 #elif defined(KODREL_PLAIN_WIDGETS)
-    if (argc < 5)
+    std::ifstream layout(argc > 1 ? argv[1] : "");
+    std::string family, codeFamily;
+    int width = 0, height = 0, statusHeight = 0;
+    int minimum = 0, maximum = 0, position = 0;
+    if (!std::getline(layout, family) || !std::getline(layout, codeFamily) ||
+        !(layout >> width >> height >> statusHeight >> minimum >> maximum >> position))
         return 2;
-    QFont font(QString::fromLocal8Bit(argv[1]));
+    QFont font(QString::fromStdString(family));
     font.setStyleHint(QFont::SansSerif);
     font.setPointSizeF(7.5);
     QApplication::setFont(font);
     QMainWindow plain;
     Ui::TForm1 form;
     form.setupUi(&plain);
-    form.Memo1->setFont(QFont(QString::fromLocal8Bit(argv[2]), form.Memo1->font().pointSize()));
-    // The status bar's one label, and the window's size.
+    // The code view's font and scroll bars, and the track bar's range and
+    // position, as the window shows them.
+    form.Memo1->setFont(QFont(QString::fromStdString(codeFamily), form.Memo1->font().pointSize()));
+    form.Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    form.Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    form.TrackBar1->setRange(minimum, maximum);
+    form.TrackBar1->setValue(position);
+    // The status bar's one label, and every control where Kodrel put it.
     form.StatusBar1->addWidget(new QLabel(QStringLiteral("Строка 1, столбец 1")));
-    plain.resize(std::atoi(argv[3]), std::atoi(argv[4]));
+    form.StatusBar1->setFixedHeight(statusHeight);
+    std::string name;
+    int x = 0, y = 0, w = 0, h = 0;
+    while (layout >> name >> x >> y >> w >> h)
+        if (auto* control = plain.findChild<QWidget*>(QString::fromStdString(name)))
+            control->setGeometry(x, y, w, h);
+    plain.resize(width, height);
     QWidget* shown = &plain;
 #else
     QMainWindow minimal;

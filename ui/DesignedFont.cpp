@@ -101,24 +101,35 @@ public:
         return width;
     }
 
-    // The width a button's caption needs with its indicator or frame, as
-    // its style lays it out around the caption.
-    int ButtonWidth(const QAbstractButton* button)
+    // The room a button's caption needs with its indicator or frame, as its
+    // style lays it out around the caption and as its size hint gives it:
+    // one line of the font's height, and for check boxes and radio buttons
+    // one pixel more each way where the style etches disabled text. The
+    // height alone measures no character.
+    QSize ButtonSize(const QAbstractButton* button, bool heightOnly = false)
     {
-        const QSize text(Advance(button->font(), button->text()), button->fontMetrics().height());
         QStyleOptionButton option;
         option.initFrom(button);
         option.text = button->text();
+        const bool indicator = qobject_cast<const QCheckBox*>(button) || qobject_cast<const QRadioButton*>(button);
+        const int etched =
+            indicator && button->style()->styleHint(QStyle::SH_EtchDisabledText, &option, button) ? 1 : 0;
+        const QSize text((heightOnly ? 0 : Advance(button->font(), button->text())) + etched,
+                         Measured(button->font()).LineHeight + etched);
         const QStyle::ContentsType type = qobject_cast<const QCheckBox*>(button)      ? QStyle::CT_CheckBox
                                           : qobject_cast<const QRadioButton*>(button) ? QStyle::CT_RadioButton
                                                                                       : QStyle::CT_PushButton;
-        return button->style()->sizeFromContents(type, &option, text, button).width();
+        return button->style()->sizeFromContents(type, &option, text, button);
     }
 
 private:
     struct TFont {
-        explicit TFont(const QFont& font) : Metrics(font) {}
+        explicit TFont(const QFont& font)
+            : Metrics(font), LineHeight(Metrics.boundingRect(QRect(), Qt::TextShowMnemonic, QStringLiteral("x")).height())
+        {
+        }
         QFontMetrics Metrics;
+        int LineHeight;  // of one line of text, as a caption's is laid out
         std::map<char16_t, int> Widths;
     };
 
@@ -131,7 +142,7 @@ private:
 int NeededWidth(const QWidget* widget, TCaptionMetrics& metrics)
 {
     if (const auto* button = qobject_cast<const QAbstractButton*>(widget))
-        return button->text().isEmpty() ? 0 : metrics.ButtonWidth(button);
+        return button->text().isEmpty() ? 0 : metrics.ButtonSize(button).width();
     if (const auto* group = qobject_cast<const QGroupBox*>(widget))
         return metrics.Advance(group->font(), group->title()) + 2 * group->fontMetrics().averageCharWidth();
     if (const auto* label = qobject_cast<const QLabel*>(widget))
@@ -243,8 +254,9 @@ int FitGroupBoxTitles(QWidget* container)
 
 void GrowToCaptionHeights(QWidget* container)
 {
+    TCaptionMetrics metrics;
     for (QAbstractButton* button : container->findChildren<QAbstractButton*>()) {
-        const int needed = button->sizeHint().height();
+        const int needed = button->text().isEmpty() ? 0 : metrics.ButtonSize(button, true).height();
         if (needed > button->height()) {
             const QRect g = button->geometry();
             button->setGeometry(g.x(), g.y() - (needed - g.height()) / 2, g.width(), needed);
