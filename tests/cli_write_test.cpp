@@ -313,14 +313,23 @@ bool WaitFor(const fs::path& mark)
     return false;
 }
 
+// kodrel-gen held at its fsync for a while by the write shim, which marks
+// the moment in the folder's file "mark".
+TProcessOptions HeldAtFsync(const TTempDir& dir, int milliseconds)
+{
+    TProcessOptions options;
+    options.Environment = {std::string("LD_PRELOAD=") + KODREL_WRITE_SHIM,
+                           "KODREL_SHIM_FSYNC_MARK=" + (dir / "mark").string(),
+                           "KODREL_SHIM_FSYNC_DELAY_MS=" + std::to_string(milliseconds)};
+    return options;
+}
+
 TEST_P(StoppedMidWrite, LeavesTheOldFileAndNoTemporary)
 {
     TTempDir dir;
     fs::create_directory(dir / "out");
     const fs::path target = Regular(dir / "out", "prog.pas", 0644);
-    TProcessOptions options;
-    options.Environment = {std::string("LD_PRELOAD=") + KODREL_WRITE_SHIM,
-                           "KODREL_SHIM_FSYNC_MARK=" + (dir / "mark").string(), "KODREL_SHIM_FSYNC_DELAY_MS=20000"};
+    TProcessOptions options = HeldAtFsync(dir, 20000);
     if (!GetParam().UnnamedTemporary)
         options.Environment.push_back("KODREL_SHIM_NO_TMPFILE=1");
     Args args = {KODREL_GEN, "-o", target.string()};
@@ -353,9 +362,7 @@ TEST(IgnoredSignal, StaysIgnoredAndTheWriteGoesOn)
     TTempDir dir;
     fs::create_directory(dir / "out");
     const fs::path target = Regular(dir / "out", "prog.pas", 0644);
-    TProcessOptions options;
-    options.Environment = {std::string("LD_PRELOAD=") + KODREL_WRITE_SHIM,
-                           "KODREL_SHIM_FSYNC_MARK=" + (dir / "mark").string(), "KODREL_SHIM_FSYNC_DELAY_MS=1000"};
+    const TProcessOptions options = HeldAtFsync(dir, 1000);
     std::string command = "trap '' HUP; exec '" + std::string(KODREL_GEN) + "' -o '" + target.string() + "'";
     for (const std::string& arg : kComplete)
         command += " " + arg;

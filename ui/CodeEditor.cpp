@@ -117,8 +117,14 @@ void TCodeEditor::SetGutterWidth(int width)
         return;
     gutterWidth_ = width;
     setViewportMargins(width, 0, 0, 0);
+    PlaceGutter();
+}
+
+// Along the frame's inner left edge, the view's height.
+void TCodeEditor::PlaceGutter()
+{
     const QRect contents = contentsRect();
-    gutter_->setGeometry(contents.left(), contents.top(), width, contents.height());
+    gutter_->setGeometry(contents.left(), contents.top(), gutterWidth_, contents.height());
 }
 
 void TCodeEditor::UpdateGutter(const QRect& rect, int dy)
@@ -134,8 +140,7 @@ void TCodeEditor::UpdateGutter(const QRect& rect, int dy)
 void TCodeEditor::resizeEvent(QResizeEvent* event)
 {
     QPlainTextEdit::resizeEvent(event);
-    const QRect contents = contentsRect();
-    gutter_->setGeometry(contents.left(), contents.top(), gutterWidth_, contents.height());
+    PlaceGutter();
 }
 
 // A zoom step lays the text out once: the gutter takes its new width, and

@@ -47,6 +47,7 @@ private:
     void UpdateGutterWidth();
     void FitGutterToZoom();
     void SetGutterWidth(int width);
+    void PlaceGutter();
     void UpdateGutter(const QRect& rect, int dy);
     void CaretMoved();
     void RepaintCaretLine();

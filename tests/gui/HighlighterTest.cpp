@@ -1,7 +1,7 @@
 // The highlighter on a bare document, without a view: every line counts as
 // shown, so each change colours as far as its effect goes.
 
-#include <QGuiApplication>
+#include <QPlainTextEdit>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -58,6 +58,7 @@ private slots:
     void stringEndsAtItsLine();
     void reservedWordsInAnyCase_data();
     void reservedWordsInAnyCase();
+    void coloursFollowTheViewsPalette();
 };
 
 void TestHighlighter::openedOnTheFirstLineColoursTheNextAndClosedUncolours_data()
@@ -143,6 +144,28 @@ void TestHighlighter::reservedWordsInAnyCase()
     QCOMPARE(ColourAt(document, 0, 0), kKeyword);
     QCOMPARE(ColourAt(document, 0, length - 1), kKeyword);
     QCOMPARE(ColourAt(document, 0, length), QColor());
+}
+
+// A dark base gets the light shades, and back; the text is coloured again.
+void TestHighlighter::coloursFollowTheViewsPalette()
+{
+    QPlainTextEdit view;
+    view.resize(300, 200);
+    TPascalHighlighter highlighter(view.document());
+    highlighter.SetView(&view);
+    view.setPlainText(QStringLiteral("{ note }\nbegin"));
+    QCOMPARE(ColourAt(*view.document(), 0, 0), kComment);
+    QPalette dark = view.palette();
+    dark.setColor(QPalette::Base, QColor(0x1e, 0x1e, 0x1e));
+    dark.setColor(QPalette::Text, QColor(0xe0, 0xe0, 0xe0));
+    view.setPalette(dark);
+    QCOMPARE(ColourAt(*view.document(), 0, 0), QColor(0x7f, 0xc8, 0x7f));
+    QCOMPARE(ColourAt(*view.document(), 1, 0), QColor(0x82, 0xaa, 0xff));
+    QPalette light = dark;
+    light.setColor(QPalette::Base, Qt::white);
+    light.setColor(QPalette::Text, Qt::black);
+    view.setPalette(light);
+    QCOMPARE(ColourAt(*view.document(), 0, 0), kComment);
 }
 
 QTEST_MAIN(TestHighlighter)
