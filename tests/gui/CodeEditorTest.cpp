@@ -251,6 +251,9 @@ void TestCodeEditor::tabIndentsAndCtrlTabMovesTheFocus()
     caret.setPosition(selectTo, selectFrom >= 0 ? QTextCursor::KeepAnchor : QTextCursor::MoveAnchor);
     memo->setTextCursor(caret);
     memo->setFocus();
+    // The focus arrives once the window is active, which a loaded display
+    // server may take a while to make it.
+    QTRY_VERIFY(memo->hasFocus());
     QTest::keyClick(memo, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
     QCOMPARE(memo->toPlainText(), after);
     QVERIFY(memo->hasFocus());

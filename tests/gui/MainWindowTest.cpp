@@ -631,7 +631,7 @@ void TestMainWindow::keysWithoutCharacterKeepTheirEffect()
     QCOMPARE(edit->text(), QStringLiteral("29"));
     // Tab moves on to the next control; it is not a character for the field.
     edit->setFocus();
-    QVERIFY(edit->hasFocus());
+    QTRY_VERIFY(edit->hasFocus());  // once the window is active
     QTest::keyClick(edit, Qt::Key_Tab);
     QCOMPARE(edit->text(), QStringLiteral("29"));
     QCOMPARE(QApplication::focusWidget(), Box(8));
