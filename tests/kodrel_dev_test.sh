@@ -1,6 +1,7 @@
 #!/bin/sh
 # tools/kodrel-dev's own behaviour, with stand-ins for the programs it calls
-# (apt-get, dpkg-query, sudo, sleep, cmake, git, dpkg-buildpackage, lintian)
+# (apt-get, dpkg-query, sudo, sleep, cmake, git, dpkg-parsechangelog,
+# dpkg-buildpackage, lintian)
 # on PATH, so that nothing is installed, built or waited for:
 #   kodrel_dev_test.sh SOURCE_ROOT
 # - another package manager holding the lock is waited for, saying so, and
@@ -88,6 +89,8 @@ printf 'hidden\n' >"$tree/.hidden"
 printf 'built\n' >"$tree/build/ui/kodrel"
 printf 'old\n' >"$tree/build-deb/old/kodrel.deb"
 printf '#!/bin/sh\nexit 77\n' >"$tree/tests/deb_package_test.sh"
+version=$(sed -n 's/^project(Kodrel VERSION \([0-9.]*\).*/\1/p' "$tree/CMakeLists.txt")
+stub dpkg-parsechangelog "echo $version-1"
 stub dpkg-buildpackage 'find . -type f | sort >"$FAKE_LOG.files"; pwd >"$FAKE_LOG.folder"'
 stub lintian 'exit 0'
 log=$work/deb.log out=$work/deb.out
@@ -96,7 +99,6 @@ status=0
 FAKE_LOG=$log FAKE_ALL_INSTALLED=1 PATH="$fakes:$PATH" KODREL_DEB_BUILD_DIR="$work/deb" \
   "$tree/tools/kodrel-dev" package-deb >"$out" 2>&1 || status=$?
 [ "$status" -eq 0 ] || { cat "$out"; fail "package-deb outside git ended with $status"; }
-version=$(sed -n 's/^project(Kodrel VERSION \([0-9.]*\).*/\1/p' "$tree/CMakeLists.txt")
 [ "$(cat "$log.folder")" = "$work/deb/kodrel-$version" ] || fail "built in $(cat "$log.folder")"
 expected="./.hidden
 ./CMakeLists.txt

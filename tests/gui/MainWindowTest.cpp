@@ -1625,21 +1625,37 @@ void TestMainWindow::menuShortcutsRunTheirCommands()
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("uses"));
 }
 
-void TestMainWindow::windowKeepsItsTopLeftOnTheScreen()
+// Where the window's frame is, against where it belongs on the desktop:
+// empty when it is there.
+QString PlacementFault(const QMainWindow* window)
 {
     const QRect desktop = window->screen()->availableGeometry();
     const QRect frame = window->frameGeometry();
+    QString fault;
     // Larger than the screen: the top-left corner, with the title bar and
     // the menu, on it; else centred.
-    if (frame.width() > desktop.width())
-        QCOMPARE(frame.left(), desktop.left());
-    else
-        QVERIFY2(qAbs(frame.center().x() - desktop.center().x()) <= 2, qPrintable(QString::number(frame.left())));
-    if (frame.height() > desktop.height())
-        QCOMPARE(frame.top(), desktop.top());
-    else
-        QVERIFY2(qAbs(frame.center().y() - desktop.center().y()) <= 2, qPrintable(QString::number(frame.top())));
-    QVERIFY(desktop.contains(window->menuBar()->mapToGlobal(QPoint(2, 2))));
+    if (frame.width() > desktop.width() ? frame.left() != desktop.left()
+                                        : qAbs(frame.center().x() - desktop.center().x()) > 2)
+        fault += QStringLiteral("across ");
+    if (frame.height() > desktop.height() ? frame.top() != desktop.top()
+                                          : qAbs(frame.center().y() - desktop.center().y()) > 2)
+        fault += QStringLiteral("down ");
+    if (!desktop.contains(window->menuBar()->mapToGlobal(QPoint(2, 2))))
+        fault += QStringLiteral("menu ");
+    if (fault.isEmpty())
+        return fault;
+    QDebug(&fault) << "frame" << frame << "window" << window->geometry() << "desktop" << desktop;
+    return fault;
+}
+
+void TestMainWindow::windowKeepsItsTopLeftOnTheScreen()
+{
+    // Under a window manager its frame, title bar included, which it puts
+    // around the window once the window is on the screen.
+    if (qEnvironmentVariableIsSet("KODREL_TEST_WINDOW_MANAGER"))
+        QTRY_VERIFY2(window->frameGeometry().top() < window->geometry().top(),
+                     "no window manager's title bar around the window");
+    QTRY_VERIFY2(PlacementFault(window).isEmpty(), qPrintable(PlacementFault(window)));
 }
 
 // The row in which a group box's frame first crosses its right edge, where
