@@ -2,10 +2,15 @@
 // their rules, generation, copy, save and the font-size track bar.
 
 #ifndef _WIN32
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #endif
 
+#include <atomic>
 #include <csignal>
+#include <thread>
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
@@ -42,6 +47,7 @@
 
 #include "ApplicationError.h"
 #include "Clipboard.h"
+#include "CodeFile.h"
 #include "DesignedFont.h"
 #include "Dialogs.h"
 #include "Generator.h"
@@ -200,6 +206,11 @@ private slots:
     void saveEmptyViewGivesAnEmptyFile();
     void saveCreateFailureShowsTheErrorBox();
     void saveWriteFailureKeepsTheOldFile();
+    void saveIntoAFifoNobodyReadsIsRefusedAtOnce();
+    void slowSaveShowsItsBoxAndCanBeGivenUp_data();
+    void slowSaveShowsItsBoxAndCanBeGivenUp();
+    void slowSaveEndsOnItsOwnWhenTheReaderReads();
+    void readerGoneInTheMiddleIsAFailedWrite();
     void saveFailureOnTheDiskKeepsTheOldFile_data();
     void saveFailureOnTheDiskKeepsTheOldFile();
     void saveWritesThroughLinksAndKeepsTheMode();
@@ -1235,6 +1246,210 @@ void TestMainWindow::saveWriteFailureKeepsTheOldFile()
     QCOMPARE(ReadBytes(path), QByteArray("old program\r\n"));
     QCOMPARE(QDir(folder->path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden),
              QStringList{"old.pas"});
+#endif
+}
+
+#ifndef _WIN32
+namespace {
+
+// A FIFO in the folder, and its path.
+QString MakeFifo(const QTemporaryDir& folder)
+{
+    const QString path = folder.filePath(QStringLiteral("fifo"));
+    if (mkfifo(QFile::encodeName(path).constData(), 0600) != 0)
+        qFatal("mkfifo failed");
+    return path;
+}
+
+// Opens the FIFO for reading after a while, so that a writer that waits for
+// a reader is let go rather than holding the test for ever; what it read is
+// kept. Gone with the object.
+class TLateReader {
+public:
+    explicit TLateReader(const QString& path) : path_(QFile::encodeName(path))
+    {
+        thread_ = std::thread([this] {
+            for (int i = 0; i < 300 && !stop_; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            if (stop_)
+                return;
+            const int fd = open(path_.constData(), O_RDONLY);
+            char buffer[65536];
+            for (ssize_t n; fd >= 0 && (n = read(fd, buffer, sizeof buffer)) > 0;)
+                read_ += n;
+            if (fd >= 0)
+                close(fd);
+        });
+    }
+    ~TLateReader()
+    {
+        stop_ = true;
+        thread_.join();
+    }
+    qint64 Read() const { return read_; }
+
+private:
+    QByteArray path_;
+    std::thread thread_;
+    std::atomic<bool> stop_{false};
+    std::atomic<qint64> read_{0};
+};
+
+// A text larger than a pipe holds, typed over, so that it is unsaved.
+QString LargeUnsavedText(QPlainTextEdit* memo)
+{
+    QString text;
+    for (int line = 0; text.size() < 300000; ++line)
+        text += QStringLiteral("  writeln('строка %1');\n").arg(line);
+    memo->setPlainText(text);
+    memo->moveCursor(QTextCursor::End);
+    QTest::keyClicks(memo, QStringLiteral("end."));
+    return memo->toPlainText();
+}
+
+}  // namespace
+#endif
+
+// A FIFO that nobody reads: refused at once with the box, instead of the
+// window waiting for a reader; the text stays, unsaved.
+void TestMainWindow::saveIntoAFifoNobodyReadsIsRefusedAtOnce()
+{
+#ifdef _WIN32
+    QSKIP("POSIX FIFOs");
+#else
+    const QString fifo = MakeFifo(*folder);
+    Memo()->setFocus();
+    QTest::keyClicks(Memo(), QStringLiteral("begin end."));
+    const TLateReader rescue(fifo);  // should the save wait after all
+    const TBoxSeen error = SaveExpectingError(fifo);
+    QCOMPARE(error.Text, QStringLiteral("Никто не читает \"%1\": программа туда не записана.").arg(fifo));
+    QCOMPARE(error.Icon, QMessageBox::Critical);
+    QCOMPARE(rescue.Read(), 0);
+    QCOMPARE(Memo()->toPlainText(), QStringLiteral("begin end."));
+    QVERIFY(Memo()->document()->isModified());
+    QVERIFY(!window->statusBar()->currentMessage().startsWith(QStringLiteral("Сохранено")));
+    QVERIFY(QFileInfo(fifo).exists() && !QFileInfo(fifo).isFile());
+#endif
+}
+
+// A FIFO whose reader does not read: the write waits on its own thread, the
+// window goes on (its timers run), the box "Запись в файл …" comes, and
+// "Отмена", Escape or closing the box gives the write up; the text stays,
+// unsaved, and no error box follows.
+void TestMainWindow::slowSaveShowsItsBoxAndCanBeGivenUp_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("Отмена") << "click";
+    QTest::newRow("Escape") << "escape";
+    QTest::newRow("the title bar") << "close";
+}
+
+void TestMainWindow::slowSaveShowsItsBoxAndCanBeGivenUp()
+{
+#ifdef _WIN32
+    QSKIP("POSIX FIFOs");
+#else
+    QFETCH(QString, how);
+    const QString fifo = MakeFifo(*folder);
+    const int reader = open(QFile::encodeName(fifo).constData(), O_RDONLY | O_NONBLOCK);
+    QVERIFY(reader >= 0);
+    const QString text = LargeUnsavedText(Memo());
+    int ticks = 0;
+    QTimer ticker;
+    connect(&ticker, &QTimer::timeout, this, [&ticks] { ++ticks; });
+    ticker.start(20);
+    QString boxText;
+    int ticksWhileShown = -1;
+    AnswerNextModal([&](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        if (!box || box->objectName() != QLatin1String("WriteBox")) {
+            modal->close();
+            return;
+        }
+        boxText = box->text();
+        ticksWhileShown = ticks;
+        if (how == QLatin1String("click"))
+            box->button(QMessageBox::Cancel)->click();
+        else if (how == QLatin1String("escape"))
+            QTest::keyClick(box, Qt::Key_Escape);
+        else
+            box->close();
+    });
+    SaveAs(fifo);
+    close(reader);
+    QVERIFY(AllModalsAnswered());
+    QCOMPARE(boxText, QStringLiteral("Запись в файл \"%1\"…").arg(fifo));
+    QVERIFY2(ticksWhileShown > 0, "the window's timers stood still while the save waited");
+    QCOMPARE(Memo()->toPlainText(), text);
+    QVERIFY(Memo()->document()->isModified());
+    QVERIFY(!window->statusBar()->currentMessage().startsWith(QStringLiteral("Сохранено")));
+#endif
+}
+
+// A reader that reads late: the box comes and goes by itself once the whole
+// program has been written, and the save counts.
+void TestMainWindow::slowSaveEndsOnItsOwnWhenTheReaderReads()
+{
+#ifdef _WIN32
+    QSKIP("POSIX FIFOs");
+#else
+    const QString fifo = MakeFifo(*folder);
+    const int reader = open(QFile::encodeName(fifo).constData(), O_RDONLY | O_NONBLOCK);
+    QVERIFY(reader >= 0);
+    LargeUnsavedText(Memo());
+    const QByteArray expected = QByteArray::fromStdString(CodeViewBytes(Memo()).Bytes);
+    // Reads once the box is up, to the end.
+    QByteArray received;
+    bool boxSeen = false;
+    QTimer watch;
+    connect(&watch, &QTimer::timeout, this, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || box->objectName() != QLatin1String("WriteBox"))
+            return;
+        boxSeen = true;
+        watch.stop();
+        fcntl(reader, F_SETFL, fcntl(reader, F_GETFL) & ~O_NONBLOCK);
+        char buffer[65536];
+        for (ssize_t n; (n = read(reader, buffer, sizeof buffer)) > 0;)
+            received.append(buffer, int(n));
+    });
+    watch.start(20);
+    SaveAs(fifo);
+    close(reader);
+    QVERIFY(boxSeen);
+    QCOMPARE(received.size(), expected.size());
+    QVERIFY(received == expected);
+    QVERIFY(!Memo()->document()->isModified());
+    QCOMPARE(window->statusBar()->currentMessage(), QStringLiteral("Сохранено: %1").arg(fifo));
+    QVERIFY(!QApplication::activeModalWidget());
+#endif
+}
+
+// The reader goes away in the middle of the write: a failed write in the
+// error box, not the end of Kodrel (SIGPIPE).
+void TestMainWindow::readerGoneInTheMiddleIsAFailedWrite()
+{
+#ifdef _WIN32
+    QSKIP("POSIX FIFOs");
+#else
+    const QString fifo = MakeFifo(*folder);
+    int reader = open(QFile::encodeName(fifo).constData(), O_RDONLY | O_NONBLOCK);
+    QVERIFY(reader >= 0);
+    const QString text = LargeUnsavedText(Memo());
+    QTimer watch;
+    connect(&watch, &QTimer::timeout, this, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box && box->objectName() == QLatin1String("WriteBox") && reader >= 0) {
+            close(reader);
+            reader = -1;
+        }
+    });
+    watch.start(20);
+    const TBoxSeen error = SaveExpectingError(fifo);
+    QCOMPARE(reader, -1);
+    QCOMPARE(error.Text, QStringLiteral("Stream write error."));
+    QCOMPARE(Memo()->toPlainText(), text);
+    QVERIFY(Memo()->document()->isModified());
 #endif
 }
 

@@ -137,6 +137,11 @@ void TStartedProcess::Signal(int signal)
     kill(state_->Pid, signal);
 }
 
+long TStartedProcess::Pid() const
+{
+    return state_->Pid;
+}
+
 TProcessResult TStartedProcess::Wait()
 {
     int status = 0;

@@ -54,6 +54,7 @@ public:
 
     void Signal(int signal);
     TProcessResult Wait();
+    long Pid() const;
 
 private:
     struct TState;

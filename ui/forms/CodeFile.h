@@ -49,9 +49,10 @@ kodrel::TEncodeResult CodeViewBytes(const QPlainTextEdit* view);
 QString UnencodableMessage(const kodrel::TEncodeResult& encoded, const QString& notDone);
 
 // Writes the view's program to the path: the old file is replaced only once
-// the new one is whole and on the disk. A failure is shown in the
-// application's error box over the owner, and the old file stays. A saved
-// text counts as unmodified.
+// the new one is whole and on the disk; the window is not held meanwhile
+// (WriteInBackground). A failure is shown in the application's error box
+// over the owner, and the old file stays; a write the user gave up is not
+// saved either. A saved text counts as unmodified.
 bool SaveCodeView(QPlainTextEdit* view, const QString& path, QWidget* owner);
 
 // "Сохранить изменения в программе?", answered Save, Discard or Cancel.
