@@ -7,6 +7,8 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include "UndoBound.h"
+
 QString CodeViewText(const QPlainTextEdit* view)
 {
     // The raw text keeps every character as typed (a non-breaking space stays
@@ -34,6 +36,7 @@ void ReplaceCodeViewText(QPlainTextEdit* view, const QString& text)
     // would have the view lay out two screens of lines only to find where
     // it had been.
     view->setTextCursor(QTextCursor(document));
+    TBoundedReplacement bounded(document);
     QTextCursor edit(document);
     edit.beginEditBlock();
     edit.movePosition(QTextCursor::End);
@@ -42,7 +45,9 @@ void ReplaceCodeViewText(QPlainTextEdit* view, const QString& text)
     edit.setPosition(0);
     edit.setPosition(oldEnd, QTextCursor::KeepAnchor);
     edit.removeSelectedText();
+    bounded.Mark();
     edit.endEditBlock();
+    bounded.Keep();
     view->setTextCursor(QTextCursor(document));
 }
 
