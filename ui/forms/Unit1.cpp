@@ -25,6 +25,7 @@
 #include "PascalHighlighter.h"
 #include "PlainTextCodeView.h"
 #include "ProgramRunner.h"
+#include "Recovery.h"
 #include "SingleLineValidator.h"
 #include "Unit2.h"
 #include "Unit3.h"
@@ -162,6 +163,9 @@ void TForm1::SetUpCodeView()
     marks_.SetView(Memo1);
     new TCodeZoom(Memo1, TrackBar1);
     status_ = new TCaretStatus(StatusBar1, Memo1);
+    autosave_ = new TAutosave(Memo1, this);
+    connect(autosave_, &TAutosave::Failed, this, [this](const QString& message) { status_->Show(message); });
+    connect(Memo1->document(), &QTextDocument::contentsChanged, this, [this] { sessionEnding_ = false; });
 }
 
 void TForm1::ConnectReactions()
@@ -259,9 +263,13 @@ void TForm1::showEvent(QShowEvent* event)
 
 void TForm1::closeEvent(QCloseEvent* event)
 {
-    if (!MayDropChanges()) {
-        event->ignore();
-        return;
+    // A session that ends has asked already, or kept the text.
+    if (!sessionEnding_) {
+        if (!MayDropChanges()) {
+            event->ignore();
+            return;
+        }
+        autosave_->Remove();  // nothing is left unsaved to keep
     }
     QMainWindow::closeEvent(event);
 }
@@ -277,6 +285,7 @@ bool TForm1::MayDropChanges()
     case QMessageBox::Save:
         return SaveWithDialog();
     case QMessageBox::Discard:
+        autosave_->Remove();
         return true;
     default:
         return false;
@@ -326,6 +335,7 @@ bool TForm1::SaveWithDialog()
     const QString path = AskSavePath(*SaveDialog1);
     if (path.isEmpty() || !SaveCodeView(Memo1, path, this))
         return false;
+    autosave_->SetFile(path, QStringLiteral("windows-1251"));
     status_->Show(QStringLiteral("Сохранено: %1").arg(ShownPath(path)));
     return true;
 }
@@ -453,7 +463,35 @@ void TForm1::N15Click()
     if (!SaveDialog1)
         SaveDialog1 = CreateSaveDialog(this);
     OfferForSaving(*SaveDialog1, path);
+    autosave_->SetFile(path, QString());
     status_->Show(QStringLiteral("Открыто: %1").arg(ShownPath(path)));
+}
+
+bool TForm1::RestoreUnsaved(const TRecoveredProgram& program)
+{
+    if (!MayDropChanges())
+        return false;
+    CloseCompilerMessages();
+    ReplaceCodeViewText(Memo1, program.Text);
+    Memo1->document()->setModified(true);
+    if (!program.FileName.isEmpty()) {
+        if (!SaveDialog1)
+            SaveDialog1 = CreateSaveDialog(this);
+        OfferForSaving(*SaveDialog1, program.FileName);
+    }
+    autosave_->SetFile(program.FileName, program.Encoding);
+    status_->Show(QStringLiteral("Программа восстановлена; она не сохранена"));
+    return true;
+}
+
+bool TForm1::MayEndSession(bool mayAsk)
+{
+    if (mayAsk && !MayDropChanges())
+        return false;
+    if (!mayAsk)
+        autosave_->WriteNow();
+    sessionEnding_ = true;
+    return true;
 }
 
 void TForm1::RunnerCompilingStarted()

@@ -1,0 +1,446 @@
+// The recovery file of the unsaved program, in the window: its format and
+// what counts as damaged, when the autosave writes it and when it goes, and
+// the offer at start-up of the files that ended instances left (restored as
+// an unsaved change, deleted, two in turn, a live instance's untouched, a
+// damaged one reported and kept aside). The data folder is the test's own.
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QLockFile>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextDocument>
+
+#include "Dialogs.h"
+#include "GuiTestSupport.h"
+#include "Recovery.h"
+#include "Unit1.h"
+
+using namespace kodrel::test;
+
+namespace {
+
+// A left file in the recovery folder under the instance name given, and its
+// path.
+QString LeaveFile(const QString& id, const QByteArray& bytes)
+{
+    QDir().mkpath(RecoveryFolder());
+    const QString path = RecoveryFolder() + QLatin1Char('/') + id + QStringLiteral(".kodrel-recovery");
+    WriteBytes(path, bytes);
+    return path;
+}
+
+// The recovery files and the files kept aside in the folder, by name.
+QStringList FolderFiles()
+{
+    return QDir(RecoveryFolder()).entryList({QStringLiteral("*.kodrel-recovery"), QStringLiteral("*.damaged")},
+                                            QDir::Files | QDir::Hidden, QDir::Name);
+}
+
+const QDateTime kChristmas(QDate(2026, 12, 25), QTime(14, 3, 27));
+
+void SetModified(const QString& path, const QDateTime& time)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite) || !file.setFileTime(time, QFileDevice::FileModificationTime))
+        qFatal("cannot set the time of %s", qPrintable(path));
+}
+
+// What a box asked and how it was answered.
+struct TAsked {
+    QString Text;
+    QStringList Buttons;
+    QString Default;
+};
+
+void Answer(QList<TAsked>& asked, QMessageBox::StandardButton answer)
+{
+    TMessageBox::SetNextAnswer([&asked, answer](QMessageBox& box) {
+        TAsked seen;
+        seen.Text = box.text();
+        for (QAbstractButton* button : box.buttons())
+            seen.Buttons << button->text();
+        seen.Buttons.sort();
+        if (box.defaultButton())
+            seen.Default = box.defaultButton()->text();
+        asked << seen;
+        return answer;
+    });
+}
+
+}  // namespace
+
+class TestRecovery : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void fileHoldsTheTextByteForByte_data();
+    void fileHoldsTheTextByteForByte();
+    void damagedFilesAreNotTaken_data();
+    void damagedFilesAreNotTaken();
+    void autosaveIsDueAfterAPauseAtMostEvery30s_data();
+    void autosaveIsDueAfterAPauseAtMostEvery30s();
+    void typedTextIsKeptAfterAPause();
+    void fileGoesWhenNothingIsLeftUnsaved_data();
+    void fileGoesWhenNothingIsLeftUnsaved();
+    void largeTextIsKeptWhole();
+    void writeNowKeepsTheTextAtOnce();
+    void leftProgramIsRestoredAsAnUnsavedChange();
+    void leftProgramIsDeleted();
+    void twoLeftProgramsAreOfferedInTurn();
+    void liveInstancesFileIsNotTouched();
+    void damagedFileIsReportedAndKeptAside();
+
+private:
+    QPlainTextEdit* Memo() const { return FindControl<QPlainTextEdit>(window, "Memo1"); }
+    void Type(const QString& text);
+    void Offer();
+
+    TForm1* window = nullptr;
+    std::unique_ptr<QTemporaryDir> folder;
+};
+
+void TestRecovery::init()
+{
+    folder = std::make_unique<QTemporaryDir>();
+    QDir(RecoveryFolder()).removeRecursively();
+    window = new TForm1;
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+}
+
+void TestRecovery::cleanup()
+{
+    const QString unused = UnusedAnswers();
+    Memo()->document()->setModified(false);
+    delete window;
+    window = nullptr;
+    QDir(RecoveryFolder()).removeRecursively();
+    folder.reset();
+    QVERIFY2(unused.isEmpty(), qPrintable(unused));
+}
+
+void TestRecovery::Type(const QString& text)
+{
+    Memo()->setFocus();
+    Memo()->moveCursor(QTextCursor::End);
+    QTest::keyClicks(Memo(), text);
+}
+
+void TestRecovery::Offer()
+{
+    OfferLeftPrograms(window, window->Autosave(),
+                      [this](const TRecoveredProgram& program) { return window->RestoreUnsaved(program); });
+}
+
+void TestRecovery::fileHoldsTheTextByteForByte_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QString>("encoding");
+    QTest::newRow("a program") << "begin\n  writeln(1);\nend." << "/home/u/prog.pas" << "windows-1251";
+    QTest::newRow("any character, kept as it is")
+        << QStringLiteral("{строка}\u00a0x\u2028y\tz\n\n") << "" << "";
+    QTest::newRow("a file name with a line break and a per cent")
+        << "x" << QStringLiteral("/tmp/a\nb%0A.pas") << "utf-8";
+    QTest::newRow("an empty text") << "" << "" << "";
+}
+
+void TestRecovery::fileHoldsTheTextByteForByte()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, fileName);
+    QFETCH(QString, encoding);
+    const QByteArray bytes = FormatRecoveryFile({text, fileName, encoding, kChristmas});
+    // The text itself after the header's empty line, in UTF-8.
+    QVERIFY(bytes.startsWith("Kodrel recovery 1\nwritten: "));
+    QVERIFY(bytes.endsWith("\n\n" + text.toUtf8()));
+    QVERIFY(bytes.contains("\nlength: " + QByteArray::number(text.toUtf8().size()) + "\n"));
+    TRecoveredProgram back;
+    QVERIFY(ParseRecoveryFile(bytes, back));
+    QCOMPARE(back.Text, text);
+    QCOMPARE(back.FileName, fileName);
+    QCOMPARE(back.Encoding, encoding);
+    QCOMPARE(back.Written, kChristmas);
+}
+
+void TestRecovery::damagedFilesAreNotTaken_data()
+{
+    const QByteArray good = FormatRecoveryFile({QStringLiteral("begin end."), {}, {}, kChristmas});
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("whole") << good;  // the one taken
+    QTest::newRow("cut short") << good.chopped(1);
+    QTest::newRow("a byte more") << good + "x";
+    QByteArray changed = good;
+    changed[changed.size() - 3] = 'E';
+    QTest::newRow("a character changed") << changed;
+    QTest::newRow("another program's file") << QByteArray(good).replace("Kodrel recovery 1", "Kodrel recovery 2");
+    QTest::newRow("no header") << QByteArray("begin end.");
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("no checksum") << QByteArray(good).replace("sha256: ", "sha-256: ");
+    QTest::newRow("a field twice") << QByteArray(good).replace("file: \n", "file: \nfile: \n");
+    QTest::newRow("no time") << QByteArray(good).replace("written: 2026", "written: x2026");
+    QTest::newRow("no file field") << QByteArray(good).replace("file: \n", "");
+}
+
+void TestRecovery::damagedFilesAreNotTaken()
+{
+    QFETCH(QByteArray, bytes);
+    TRecoveredProgram program;
+    QCOMPARE(ParseRecoveryFile(bytes, program), QByteArray(QTest::currentDataTag()) == "whole");
+}
+
+void TestRecovery::autosaveIsDueAfterAPauseAtMostEvery30s_data()
+{
+    QTest::addColumn<qint64>("firstEdit");
+    QTest::addColumn<qint64>("lastEdit");
+    QTest::addColumn<qint64>("lastWrite");
+    QTest::addColumn<qint64>("due");
+    QTest::newRow("3 s after the edit") << qint64(0) << qint64(0) << qint64(-1) << qint64(3000);
+    QTest::newRow("3 s after the last edit") << qint64(1000) << qint64(20000) << qint64(-1) << qint64(23000);
+    QTest::newRow("typing on: 30 s after the first edit") << qint64(1000) << qint64(30000) << qint64(-1)
+                                                          << qint64(31000);
+    QTest::newRow("30 s after the last write") << qint64(5000) << qint64(5000) << qint64(3000) << qint64(33000);
+    QTest::newRow("long after the last write") << qint64(60000) << qint64(61000) << qint64(3000) << qint64(64000);
+}
+
+void TestRecovery::autosaveIsDueAfterAPauseAtMostEvery30s()
+{
+    QFETCH(qint64, firstEdit);
+    QFETCH(qint64, lastEdit);
+    QFETCH(qint64, lastWrite);
+    QFETCH(qint64, due);
+    QCOMPARE(NextAutosaveDue(firstEdit, lastEdit, lastWrite), due);
+}
+
+// Typed text reaches the recovery file by itself, after the pause, as it
+// stands, and with the file it came from.
+void TestRecovery::typedTextIsKeptAfterAPause()
+{
+    const QString path = window->Autosave()->Path();
+    QCOMPARE(QFileInfo(path).absolutePath(), QFileInfo(RecoveryFolder()).absoluteFilePath());
+    Type(QStringLiteral("begin end."));
+    QVERIFY(!QFileInfo::exists(path));  // not at once
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(path), 15000);
+    TRecoveredProgram kept;
+    QVERIFY(ParseRecoveryFile(ReadBytes(path), kept));
+    QCOMPARE(kept.Text, QStringLiteral("begin end."));
+    QVERIFY(qAbs(kept.Written.secsTo(QDateTime::currentDateTime())) < 120);
+    QCOMPARE(kept.FileName, QString());
+#ifndef _WIN32
+    // The folder is the user's alone.
+    QCOMPARE(QFileInfo(RecoveryFolder()).permissions() & (QFile::ReadOther | QFile::ReadGroup), QFile::Permissions());
+#endif
+}
+
+// After the autosave has kept the typed text, what leaves nothing unsaved
+// takes the file away with it.
+void TestRecovery::fileGoesWhenNothingIsLeftUnsaved_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("a save") << "save";
+    QTest::newRow("a generation over the edits") << "generate";
+    QTest::newRow("\"Не сохранять\" before a file is opened") << "open";
+    QTest::newRow("the view emptied") << "clear";
+    QTest::newRow("undone to the text as it was") << "undo";
+    QTest::newRow("\"Не сохранять\" as the window closes") << "close";
+}
+
+void TestRecovery::fileGoesWhenNothingIsLeftUnsaved()
+{
+    QFETCH(QString, how);
+    const QString path = window->Autosave()->Path();
+    Type(QStringLiteral("x"));
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(path), 15000);
+    if (how == QLatin1String("save")) {
+        TFileDialog::SetNextFileName(folder->filePath(QStringLiteral("prog.pas")));
+        FindControl<QPushButton>(window, "Button4")->click();
+    } else if (how == QLatin1String("generate")) {
+        FindControl<QLineEdit>(window, "Edit1")->setText(QStringLiteral("5"));
+        FindControl<QRadioButton>(window, "RadioButton5")->setChecked(true);
+        FindControl<QRadioButton>(window, "RadioButton4")->setChecked(true);
+        FindControl<QPushButton>(window, "Button1")->click();
+    } else if (how == QLatin1String("open")) {
+        const QString other = folder->filePath(QStringLiteral("other.pas"));
+        WriteBytes(other, "begin\r\nend.\r\n");
+        TFileDialog::SetNextFileName(other);
+        TMessageBox::SetNextAnswer([](QMessageBox&) { return QMessageBox::Discard; });
+        FindControl<QAction>(window, "N15")->trigger();
+    } else if (how == QLatin1String("clear")) {
+        FindControl<QPushButton>(window, "Button2")->click();
+    } else if (how == QLatin1String("undo")) {
+        QTest::keyClick(Memo(), Qt::Key_Z, Qt::ControlModifier);
+    } else {
+        TMessageBox::SetNextAnswer([](QMessageBox&) { return QMessageBox::Discard; });
+        QVERIFY(window->close());
+    }
+    QTRY_VERIFY(!QFileInfo::exists(path));
+    QCOMPARE(FolderFiles(), QStringList());
+}
+
+// 10 MB of text, read out in slices: kept whole, each line as it is.
+void TestRecovery::largeTextIsKeptWhole()
+{
+    QString text;
+    for (int line = 0; text.size() < 10 * 1024 * 1024; ++line)
+        text += QStringLiteral("  writeln('строка %1');\n").arg(line);
+    Memo()->setPlainText(text);
+    Type(QStringLiteral("end."));
+    const QString path = window->Autosave()->Path();
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(path), 20000);
+    TRecoveredProgram kept;
+    QVERIFY(ParseRecoveryFile(ReadBytes(path), kept));
+    QCOMPARE(kept.Text.size(), text.size() + 4);
+    QVERIFY(kept.Text == text + QStringLiteral("end."));
+}
+
+// A stopping signal's way: the text on the disk before it returns, and the
+// file gone once nothing is unsaved.
+void TestRecovery::writeNowKeepsTheTextAtOnce()
+{
+    const QString path = window->Autosave()->Path();
+    Type(QStringLiteral("{a}"));
+    QCOMPARE(window->Autosave()->WriteNow(), QString());
+    TRecoveredProgram kept;
+    QVERIFY(ParseRecoveryFile(ReadBytes(path), kept));
+    QCOMPARE(kept.Text, QStringLiteral("{a}"));
+    Memo()->document()->setModified(false);
+    QCOMPARE(window->Autosave()->WriteNow(), QString());
+    QVERIFY(!QFileInfo::exists(path));
+}
+
+// "Восстановить": the text in the view as an unsaved change that undo takes
+// back, the file's name offered for saving, and the left file this
+// instance's own.
+void TestRecovery::leftProgramIsRestoredAsAnUnsavedChange()
+{
+    const QString original = folder->filePath(QStringLiteral("prog.pas"));
+    const QString text = QStringLiteral("begin\n  writeln('привет');\nend.");
+    const QString left = LeaveFile(QStringLiteral("999999-aaaaaa"),
+                                   FormatRecoveryFile({text, original, QStringLiteral("windows-1251"), kChristmas}));
+    QList<TAsked> asked;
+    Answer(asked, QMessageBox::Yes);
+    Offer();
+    QCOMPARE(asked.size(), 1);
+    QCOMPARE(asked[0].Text, QStringLiteral("Восстановить программу, не сохранённую 25.12.2026 в 14:03?"));
+    QCOMPARE(asked[0].Buttons, (QStringList{QStringLiteral("Восстановить"), QStringLiteral("Удалить")}));
+    QCOMPARE(asked[0].Default, QStringLiteral("Восстановить"));
+    QCOMPARE(Memo()->toPlainText(), text);
+    QVERIFY(Memo()->document()->isModified());
+    // The left file is now this instance's: left again should it end.
+    QVERIFY(!QFileInfo::exists(left));
+    TRecoveredProgram kept;
+    QVERIFY(ParseRecoveryFile(ReadBytes(window->Autosave()->Path()), kept));
+    QCOMPARE(kept.Text, text);
+    QCOMPARE(kept.FileName, original);
+    QCOMPARE(kept.Encoding, QStringLiteral("windows-1251"));
+    auto* saveDialog = window->findChild<QFileDialog*>(QStringLiteral("SaveDialog1"));
+    QVERIFY(saveDialog);
+    QCOMPARE(saveDialog->selectedFiles().value(0), original);
+    // One step of the undo stack, and back.
+    QTest::keyClick(Memo(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(Memo()->toPlainText(), QString());
+    QTest::keyClick(Memo(), Qt::Key_Y, Qt::ControlModifier);
+    QCOMPARE(Memo()->toPlainText(), text);
+    QVERIFY(Memo()->document()->isModified());
+}
+
+void TestRecovery::leftProgramIsDeleted()
+{
+    const QString left =
+        LeaveFile(QStringLiteral("999999-bbbbbb"), FormatRecoveryFile({QStringLiteral("x"), {}, {}, kChristmas}));
+    QList<TAsked> asked;
+    Answer(asked, QMessageBox::Discard);
+    Offer();
+    QCOMPARE(asked.size(), 1);
+    QVERIFY(!QFileInfo::exists(left));
+    QCOMPARE(Memo()->toPlainText(), QString());
+    QCOMPARE(FolderFiles(), QStringList());
+}
+
+// Two left files, the older first: restoring the second over the first,
+// unsaved, asks the close question first.
+void TestRecovery::twoLeftProgramsAreOfferedInTurn()
+{
+    const QString older = LeaveFile(QStringLiteral("999999-cccccc"),
+                                    FormatRecoveryFile({QStringLiteral("{older}"), {}, {}, kChristmas}));
+    SetModified(older, kChristmas);
+    const QString newer = LeaveFile(QStringLiteral("999998-dddddd"),
+                                    FormatRecoveryFile({QStringLiteral("{newer}"), {}, {}, kChristmas.addDays(1)}));
+    SetModified(newer, kChristmas.addDays(1));
+    QList<TAsked> asked;
+    Answer(asked, QMessageBox::Yes);
+    Answer(asked, QMessageBox::Yes);
+    Answer(asked, QMessageBox::Discard);  // "Сохранить изменения в программе?": "Не сохранять"
+    Offer();
+    QCOMPARE(asked.size(), 3);
+    QCOMPARE(asked[0].Text, QStringLiteral("Восстановить программу, не сохранённую 25.12.2026 в 14:03?"));
+    QCOMPARE(asked[1].Text, QStringLiteral("Восстановить программу, не сохранённую 26.12.2026 в 14:03?"));
+    QCOMPARE(asked[2].Text, QStringLiteral("Сохранить изменения в программе?"));
+    QCOMPARE(Memo()->toPlainText(), QStringLiteral("{newer}"));
+    QVERIFY(!QFileInfo::exists(older) && !QFileInfo::exists(newer));
+    TRecoveredProgram kept;
+    QVERIFY(ParseRecoveryFile(ReadBytes(window->Autosave()->Path()), kept));
+    QCOMPARE(kept.Text, QStringLiteral("{newer}"));
+    QCOMPARE(FolderFiles().size(), 1);
+}
+
+// The file of an instance that still runs (its lock held) is neither
+// offered nor read nor changed.
+void TestRecovery::liveInstancesFileIsNotTouched()
+{
+    const QByteArray bytes = FormatRecoveryFile({QStringLiteral("{live}"), {}, {}, kChristmas});
+    const QString left = LeaveFile(QStringLiteral("999997-eeeeee"), bytes);
+    SetModified(left, kChristmas);
+    QLockFile live(RecoveryFolder() + QStringLiteral("/999997-eeeeee.lock"));
+    QVERIFY(live.tryLock(0));
+    Offer();
+    QCOMPARE(TMessageBox::PendingAnswers(), 0);
+    QCOMPARE(ReadBytes(left), bytes);
+    QCOMPARE(QFileInfo(left).lastModified(), kChristmas);
+    QVERIFY(QFileInfo::exists(RecoveryFolder() + QStringLiteral("/999997-eeeeee.lock")));
+    QCOMPARE(Memo()->toPlainText(), QString());
+}
+
+// A damaged file: the error box says so and where it is kept; nothing is
+// offered from it and its bytes stay.
+void TestRecovery::damagedFileIsReportedAndKeptAside()
+{
+    const QByteArray damaged = FormatRecoveryFile({QStringLiteral("begin end."), {}, {}, kChristmas}).chopped(2);
+    const QString left = LeaveFile(QStringLiteral("999996-ffffff"), damaged);
+    TBoxSeen error;
+    ExpectMessageBox(error);
+    Offer();
+    QVERIFY(error.Shown);
+    const QString aside = RecoveryFolder() + QStringLiteral("/999996-ffffff.damaged");
+    QCOMPARE(error.Text, QStringLiteral("Файл восстановления \"%1\" повреждён: программа из него не восстановлена, "
+                                        "он сохранён как \"%2\".")
+                             .arg(QDir::toNativeSeparators(left), QDir::toNativeSeparators(aside)));
+    QCOMPARE(error.Icon, QMessageBox::Critical);
+    QVERIFY(!QFileInfo::exists(left));
+    QCOMPARE(ReadBytes(aside), damaged);
+    QCOMPARE(Memo()->toPlainText(), QString());
+    // Not offered again at the next start.
+    Offer();
+    QCOMPARE(ReadBytes(aside), damaged);
+}
+
+int main(int argc, char** argv)
+{
+    TestRecovery test;
+    return RunGuiTests(argc, argv, &test);
+}
+
+#include "RecoveryTest.moc"
