@@ -102,6 +102,9 @@ private slots:
     void twoLeftProgramsAreOfferedInTurn();
     void liveInstancesFileIsNotTouched();
     void damagedFileIsReportedAndKeptAside();
+    void sessionEndAsksOnlyWhereItMay_data();
+    void sessionEndAsksOnlyWhereItMay();
+    void sessionEndWithoutInteractionLetsAnEditAskAgain();
 
 private:
     QPlainTextEdit* Memo() const { return FindControl<QPlainTextEdit>(window, "Memo1"); }
@@ -435,6 +438,72 @@ void TestRecovery::damagedFileIsReportedAndKeptAside()
     // Not offered again at the next start.
     Offer();
     QCOMPARE(ReadBytes(aside), damaged);
+}
+
+// A session manager's request before the session ends: the close question
+// where the manager allows interaction, the text kept where it does not;
+// after either, the window closes without a question.
+void TestRecovery::sessionEndAsksOnlyWhereItMay_data()
+{
+    QTest::addColumn<bool>("mayAsk");
+    QTest::addColumn<int>("answer");  // to the close question
+    QTest::addColumn<bool>("mayEnd");
+    QTest::addColumn<bool>("kept");   // the recovery file holds the text
+    QTest::newRow("no interaction: kept, not asked") << false << 0 << true << true;
+    QTest::newRow("asked, \"Не сохранять\"") << true << int(QMessageBox::Discard) << true << false;
+    QTest::newRow("asked, \"Сохранить\"") << true << int(QMessageBox::Save) << true << false;
+    QTest::newRow("asked, \"Отмена\"") << true << int(QMessageBox::Cancel) << false << false;
+}
+
+void TestRecovery::sessionEndAsksOnlyWhereItMay()
+{
+    QFETCH(bool, mayAsk);
+    QFETCH(int, answer);
+    QFETCH(bool, mayEnd);
+    QFETCH(bool, kept);
+    const QString path = window->Autosave()->Path();
+    Type(QStringLiteral("{session}"));
+    QList<TAsked> asked;
+    if (mayAsk)
+        Answer(asked, QMessageBox::StandardButton(answer));
+    const QString saved = folder->filePath(QStringLiteral("saved.pas"));
+    if (answer == QMessageBox::Save)
+        TFileDialog::SetNextFileName(saved);
+    QCOMPARE(window->MayEndSession(mayAsk), mayEnd);
+    QCOMPARE(asked.size(), mayAsk ? 1 : 0);
+    if (kept) {
+        TRecoveredProgram program;
+        QVERIFY(ParseRecoveryFile(ReadBytes(path), program));  // at once
+        QCOMPARE(program.Text, QStringLiteral("{session}"));
+    } else if (mayEnd) {
+        QTRY_VERIFY(!QFileInfo::exists(path));
+    }
+    if (answer == QMessageBox::Save)
+        QCOMPARE(ReadBytes(saved), QByteArray("{session}"));
+    if (!mayEnd) {
+        // Not ending: the next close asks again.
+        Answer(asked, QMessageBox::Cancel);
+        QVERIFY(!window->close());
+        QCOMPARE(asked.size(), 2);
+        return;
+    }
+    QVERIFY(window->close());  // no question: none is armed
+    QCOMPARE(asked.size(), mayAsk ? 1 : 0);
+    QCOMPARE(QFileInfo::exists(path), kept);
+}
+
+// The session went on after all, and the text is edited again: the close
+// question is back.
+void TestRecovery::sessionEndWithoutInteractionLetsAnEditAskAgain()
+{
+    Type(QStringLiteral("{a}"));
+    QVERIFY(window->MayEndSession(false));
+    Type(QStringLiteral("{b}"));
+    QList<TAsked> asked;
+    Answer(asked, QMessageBox::Cancel);
+    QVERIFY(!window->close());
+    QCOMPARE(asked.size(), 1);
+    QCOMPARE(asked[0].Text, QStringLiteral("Сохранить изменения в программе?"));
 }
 
 int main(int argc, char** argv)
