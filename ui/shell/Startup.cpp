@@ -14,8 +14,8 @@
 #include "BuildSettings.h"
 #include "DesignedFont.h"
 #include "FileWrite.h"
-#include "ProgramRunner.h"
 #include "Recovery.h"
+#include "RunFolders.h"
 #include "RunSupport.h"
 #include "Unit1.h"
 
@@ -96,7 +96,7 @@ int RunKodrel(int argc, char** argv)
     Form1->show();
     // What an instance ended by SIGKILL left, once the window is up: its
     // run folders, and its unsaved program, offered.
-    QTimer::singleShot(0, &application, &TProgramRunner::RemoveLeftFolders);
+    QTimer::singleShot(0, &application, &TRunFolders::RemoveLeftFolders);
     QTimer::singleShot(0, Form1, [] {
         OfferLeftPrograms(Form1, Form1->Autosave(),
                           [](const TRecoveredProgram& program) { return Form1->RestoreUnsaved(program); });
