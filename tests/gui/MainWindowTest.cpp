@@ -211,6 +211,7 @@ private slots:
     void slowSaveShowsItsBoxAndCanBeGivenUp();
     void slowSaveEndsOnItsOwnWhenTheReaderReads();
     void readerGoneInTheMiddleIsAFailedWrite();
+    void slowDiskSaveGivenUpKeepsTheOldFile();
     void saveFailureOnTheDiskKeepsTheOldFile_data();
     void saveFailureOnTheDiskKeepsTheOldFile();
     void saveWritesThroughLinksAndKeepsTheMode();
@@ -1451,6 +1452,44 @@ void TestMainWindow::readerGoneInTheMiddleIsAFailedWrite()
     QCOMPARE(Memo()->toPlainText(), text);
     QVERIFY(Memo()->document()->isModified());
 #endif
+}
+
+// A disk slow to flush (the write shim holds fsync, ctest entry
+// gui_save_faults): the box comes, and "Отмена" keeps the old file whole,
+// with nothing beside it, once the flush is through.
+void TestMainWindow::slowDiskSaveGivenUpKeepsTheOldFile()
+{
+    if (!qgetenv("LD_PRELOAD").contains("kodrel_write_shim"))
+        QSKIP("runs with the write shim preloaded (ctest entry gui_save_faults)");
+    const QString out = folder->filePath(QStringLiteral("out"));
+    QVERIFY(QDir().mkdir(out));
+    const QString path = out + QStringLiteral("/old.pas");
+    WriteBytes(path, "old program\r\n");
+    ChooseComplete();
+    QTest::mouseClick(Button(1), Qt::LeftButton);
+    qputenv("KODREL_SHIM_FSYNC_MARK", QFile::encodeName(folder->filePath(QStringLiteral("fsync"))));
+    qputenv("KODREL_SHIM_FSYNC_DELAY_MS", "2000");
+    // The box stays until the flush is through: answered from a watch of
+    // its own rather than one that wants it gone at once.
+    QString boxText;
+    QTimer watch;
+    connect(&watch, &QTimer::timeout, this, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || box->objectName() != QLatin1String("WriteBox"))
+            return;
+        watch.stop();
+        boxText = box->text();
+        box->button(QMessageBox::Cancel)->click();
+    });
+    watch.start(20);
+    SaveAs(path);
+    qunsetenv("KODREL_SHIM_FSYNC_MARK");
+    qunsetenv("KODREL_SHIM_FSYNC_DELAY_MS");
+    QVERIFY(QFile::exists(folder->filePath(QStringLiteral("fsync"))));
+    QCOMPARE(boxText, QStringLiteral("Запись в файл \"%1\"…").arg(path));
+    QCOMPARE(ReadBytes(path), QByteArray("old program\r\n"));
+    QCOMPARE(QDir(out).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden), QStringList{"old.pas"});
+    QVERIFY(!window->statusBar()->currentMessage().startsWith(QStringLiteral("Сохранено")));
 }
 
 void TestMainWindow::saveRefusesACharacterOutsideTheCodePage()

@@ -4,6 +4,7 @@
 // an unsaved change, deleted, two in turn, a live instance's untouched, a
 // damaged one reported and kept aside). The data folder is the test's own.
 
+#include <QAction>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
@@ -93,6 +94,9 @@ private slots:
     void autosaveIsDueAfterAPauseAtMostEvery30s_data();
     void autosaveIsDueAfterAPauseAtMostEvery30s();
     void typedTextIsKeptAfterAPause();
+    void keptTextNamesItsFile_data();
+    void keptTextNamesItsFile();
+    void failedAutosaveIsShownInTheStatusBar();
     void fileGoesWhenNothingIsLeftUnsaved_data();
     void fileGoesWhenNothingIsLeftUnsaved();
     void largeTextIsKeptWhole();
@@ -119,6 +123,7 @@ void TestRecovery::init()
 {
     folder = std::make_unique<QTemporaryDir>();
     QDir(RecoveryFolder()).removeRecursively();
+    QFile::remove(RecoveryFolder());
     window = new TForm1;
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window));
@@ -127,7 +132,8 @@ void TestRecovery::init()
 void TestRecovery::cleanup()
 {
     const QString unused = UnusedAnswers();
-    Memo()->document()->setModified(false);
+    if (window)
+        Memo()->document()->setModified(false);
     delete window;
     window = nullptr;
     QDir(RecoveryFolder()).removeRecursively();
@@ -196,6 +202,7 @@ void TestRecovery::damagedFilesAreNotTaken_data()
     QTest::newRow("a field twice") << QByteArray(good).replace("file: \n", "file: \nfile: \n");
     QTest::newRow("no time") << QByteArray(good).replace("written: 2026", "written: x2026");
     QTest::newRow("no file field") << QByteArray(good).replace("file: \n", "");
+    QTest::newRow("a length that is not the text's") << QByteArray(good).replace("length: 10\n", "length: 9\n");
 }
 
 void TestRecovery::damagedFilesAreNotTaken()
@@ -248,6 +255,54 @@ void TestRecovery::typedTextIsKeptAfterAPause()
 #endif
 }
 
+// The file the text was saved to or opened from, and its encoding, go with
+// it.
+void TestRecovery::keptTextNamesItsFile_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("encoding");
+    QTest::newRow("saved") << "save" << "windows-1251";
+    QTest::newRow("opened") << "open" << "";
+}
+
+void TestRecovery::keptTextNamesItsFile()
+{
+    QFETCH(QString, how);
+    QFETCH(QString, encoding);
+    const QString file = folder->filePath(QStringLiteral("prog.pas"));
+    if (how == QLatin1String("save")) {
+        Type(QStringLiteral("begin"));
+        TFileDialog::SetNextFileName(file);
+        FindControl<QPushButton>(window, "Button4")->click();
+    } else {
+        WriteBytes(file, "begin");
+        TFileDialog::SetNextFileName(file);
+        FindControl<QAction>(window, "N15")->trigger();
+    }
+    QVERIFY(!TFileDialog::HasNextFileName());
+    Type(QStringLiteral(" end."));
+    TRecoveredProgram kept;
+    QTRY_VERIFY_WITH_TIMEOUT(ParseRecoveryFile(ReadBytes(window->Autosave()->Path()), kept), 15000);
+    QCOMPARE(kept.Text, QStringLiteral("begin end."));
+    QCOMPARE(kept.FileName, file);
+    QCOMPARE(kept.Encoding, encoding);
+}
+
+// A recovery folder that cannot be made (a file in its place): said in the
+// status bar, and the window carries on.
+void TestRecovery::failedAutosaveIsShownInTheStatusBar()
+{
+    QDir().mkpath(QFileInfo(RecoveryFolder()).absolutePath());
+    WriteBytes(RecoveryFolder(), "not a folder");
+    Type(QStringLiteral("x"));
+    QTRY_COMPARE_WITH_TIMEOUT(window->statusBar()->currentMessage(),
+                              QStringLiteral("Папка \"%1\" для файла восстановления не создана")
+                                  .arg(QDir::toNativeSeparators(RecoveryFolder())),
+                              15000);
+    QFile::remove(RecoveryFolder());
+    QCOMPARE(Memo()->toPlainText(), QStringLiteral("x"));
+}
+
 // After the autosave has kept the typed text, what leaves nothing unsaved
 // takes the file away with it.
 void TestRecovery::fileGoesWhenNothingIsLeftUnsaved_data()
@@ -258,7 +313,8 @@ void TestRecovery::fileGoesWhenNothingIsLeftUnsaved_data()
     QTest::newRow("\"Не сохранять\" before a file is opened") << "open";
     QTest::newRow("the view emptied") << "clear";
     QTest::newRow("undone to the text as it was") << "undo";
-    QTest::newRow("\"Не сохранять\" as the window closes") << "close";
+    QTest::newRow("\"Не сохранять\" as the window closes") << "close, discard";
+    QTest::newRow("\"Сохранить\" as the window closes") << "close, save";
 }
 
 void TestRecovery::fileGoesWhenNothingIsLeftUnsaved()
@@ -286,8 +342,15 @@ void TestRecovery::fileGoesWhenNothingIsLeftUnsaved()
     } else if (how == QLatin1String("undo")) {
         QTest::keyClick(Memo(), Qt::Key_Z, Qt::ControlModifier);
     } else {
-        TMessageBox::SetNextAnswer([](QMessageBox&) { return QMessageBox::Discard; });
+        // The window goes at once, as the application's end follows.
+        const bool save = how.endsWith(QLatin1String("save"));
+        TMessageBox::SetNextAnswer([save](QMessageBox&) { return save ? QMessageBox::Save : QMessageBox::Discard; });
+        if (save)
+            TFileDialog::SetNextFileName(folder->filePath(QStringLiteral("prog.pas")));
         QVERIFY(window->close());
+        delete window;
+        window = nullptr;
+        QVERIFY(!QFileInfo::exists(path));
     }
     QTRY_VERIFY(!QFileInfo::exists(path));
     QCOMPARE(FolderFiles(), QStringList());
@@ -409,8 +472,11 @@ void TestRecovery::liveInstancesFileIsNotTouched()
     SetModified(left, kChristmas);
     QLockFile live(RecoveryFolder() + QStringLiteral("/999997-eeeeee.lock"));
     QVERIFY(live.tryLock(0));
+    QList<TAsked> asked;
+    Answer(asked, QMessageBox::Discard);  // should it be offered after all
     Offer();
-    QCOMPARE(TMessageBox::PendingAnswers(), 0);
+    QCOMPARE(asked.size(), 0);
+    TMessageBox::ClearAnswers();
     QCOMPARE(ReadBytes(left), bytes);
     QCOMPARE(QFileInfo(left).lastModified(), kChristmas);
     QVERIFY(QFileInfo::exists(RecoveryFolder() + QStringLiteral("/999997-eeeeee.lock")));
@@ -463,6 +529,8 @@ void TestRecovery::sessionEndAsksOnlyWhereItMay()
     QFETCH(bool, kept);
     const QString path = window->Autosave()->Path();
     Type(QStringLiteral("{session}"));
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(path), 15000);  // kept already
+    Type(QStringLiteral("!"));  // and more, which the next autosave would keep only in 30 s
     QList<TAsked> asked;
     if (mayAsk)
         Answer(asked, QMessageBox::StandardButton(answer));
@@ -473,13 +541,13 @@ void TestRecovery::sessionEndAsksOnlyWhereItMay()
     QCOMPARE(asked.size(), mayAsk ? 1 : 0);
     if (kept) {
         TRecoveredProgram program;
-        QVERIFY(ParseRecoveryFile(ReadBytes(path), program));  // at once
-        QCOMPARE(program.Text, QStringLiteral("{session}"));
+        QVERIFY(ParseRecoveryFile(ReadBytes(path), program));
+        QCOMPARE(program.Text, QStringLiteral("{session}!"));
     } else if (mayEnd) {
         QTRY_VERIFY(!QFileInfo::exists(path));
     }
     if (answer == QMessageBox::Save)
-        QCOMPARE(ReadBytes(saved), QByteArray("{session}"));
+        QCOMPARE(ReadBytes(saved), QByteArray("{session}!"));
     if (!mayEnd) {
         // Not ending: the next close asks again.
         Answer(asked, QMessageBox::Cancel);

@@ -28,6 +28,7 @@ private slots:
     void historyKeepsTheNewestReplacements_data();
     void historyKeepsTheNewestReplacements();
     void handEditsBetweenReplacementsStayOneStepEach();
+    void replacementsUndoneAndDroppedAreNotMadeAgain();
     void typingAndTheUnsavedStateAreKept_data();
     void typingAndTheUnsavedStateAreKept();
     void largeTextsAreBoundedByTheirSize();
@@ -141,6 +142,29 @@ void TestUndoBound::handEditsBetweenReplacementsStayOneStepEach()
     QCOMPARE(SizeIn(texts[at - 1]), 96);
     QCOMPARE(SizeIn(texts[at + 1]), 95);
     QVERIFY(!texts[at + 1].contains(QLatin1String("{one}")));
+}
+
+// Generations undone and then dropped by an edit (no redo reaches them any
+// more) are not in the history made again.
+void TestUndoBound::replacementsUndoneAndDroppedAreNotMadeAgain()
+{
+    for (int size = 1; size <= 100; ++size)
+        Generate(size);
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(Memo(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(SizeIn(Memo()->toPlainText()), 97);
+    Memo()->moveCursor(QTextCursor::End);
+    QTest::keyClicks(Memo(), QStringLiteral("{x}"));
+    for (int size = 101; size <= 104; ++size)
+        Generate(size);
+    const QStringList texts = UndoAll();
+    QList<int> sizes;
+    for (const QString& text : texts)
+        sizes << SizeIn(text);
+    QCOMPARE(sizes.mid(0, 7), (QList<int>{104, 103, 102, 101, 97, 97, 96}));
+    QVERIFY(texts[4].endsWith(QLatin1String("{x}")));
+    for (int gone : {98, 99, 100})
+        QVERIFY2(!sizes.contains(gone), qPrintable(QString::number(gone)));
 }
 
 // After the history is made again: typing undoes as before, and the view's

@@ -471,9 +471,7 @@ bool TForm1::RestoreUnsaved(const TRecoveredProgram& program)
 {
     if (!MayDropChanges())
         return false;
-    CloseCompilerMessages();
-    ReplaceCodeViewText(Memo1, program.Text);
-    Memo1->document()->setModified(true);
+    ReplaceCodeViewText(Memo1, program.Text);  // unsaved, as a replacement is
     if (!program.FileName.isEmpty()) {
         if (!SaveDialog1)
             SaveDialog1 = CreateSaveDialog(this);

@@ -398,7 +398,7 @@ bool TAutosave::TakeFile()
     if (lock_)
         return true;
     const QString folder = RecoveryFolder();
-    if (!QFileInfo::exists(folder)) {
+    if (!QFileInfo(folder).isDir()) {
         if (!QDir().mkpath(folder)) {
             emit Failed(QStringLiteral("Папка \"%1\" для файла восстановления не создана").arg(ShownPath(folder)));
             return false;
