@@ -44,6 +44,7 @@
 #include <QTextBlock>
 #include <QTextLayout>
 #include <QTimer>
+#include <QWindow>
 
 #include "ApplicationError.h"
 #include "Clipboard.h"
@@ -1884,7 +1885,7 @@ void TestMainWindow::menuShortcutsRunTheirCommands()
 QString PlacementFault(const QMainWindow* window)
 {
     const QRect desktop = window->screen()->availableGeometry();
-    const QRect frame = window->frameGeometry();
+    const QRect frame = window->windowHandle()->frameGeometry();  // as the system has it now
     QString fault;
     // Larger than the screen: the top-left corner, with the title bar and
     // the menu, on it; else centred.
@@ -1907,8 +1908,7 @@ void TestMainWindow::windowKeepsItsTopLeftOnTheScreen()
     // Under a window manager its frame, title bar included, which it puts
     // around the window once the window is on the screen.
     if (qEnvironmentVariableIsSet("KODREL_TEST_WINDOW_MANAGER"))
-        QTRY_VERIFY2(window->frameGeometry().top() < window->geometry().top(),
-                     "no window manager's title bar around the window");
+        QTRY_VERIFY2(window->windowHandle()->frameMargins().top() > 0, "no window manager's title bar around the window");
     QTRY_VERIFY2(PlacementFault(window).isEmpty(), qPrintable(PlacementFault(window)));
 }
 

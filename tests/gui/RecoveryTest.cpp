@@ -378,7 +378,18 @@ void TestRecovery::writeNowKeepsTheTextAtOnce()
 {
     const QString path = window->Autosave()->Path();
     Type(QStringLiteral("{a}"));
-    QCOMPARE(window->Autosave()->WriteNow(), QString());
+    // On a disk slow to flush (the write shim, ctest entry
+    // gui_recovery_slow_disk) too.
+    const bool slow = qgetenv("LD_PRELOAD").contains("kodrel_write_shim");
+    if (slow) {
+        qputenv("KODREL_SHIM_FSYNC_MARK", QFile::encodeName(folder->filePath(QStringLiteral("fsync"))));
+        qputenv("KODREL_SHIM_FSYNC_DELAY_MS", "1000");
+    }
+    const QString failure = window->Autosave()->WriteNow();
+    qunsetenv("KODREL_SHIM_FSYNC_MARK");
+    qunsetenv("KODREL_SHIM_FSYNC_DELAY_MS");
+    QCOMPARE(failure, QString());
+    QCOMPARE(QFile::exists(folder->filePath(QStringLiteral("fsync"))), slow);
     TRecoveredProgram kept;
     QVERIFY(ParseRecoveryFile(ReadBytes(path), kept));
     QCOMPARE(kept.Text, QStringLiteral("{a}"));
@@ -421,6 +432,13 @@ void TestRecovery::leftProgramIsRestoredAsAnUnsavedChange()
     QTest::keyClick(Memo(), Qt::Key_Y, Qt::ControlModifier);
     QCOMPARE(Memo()->toPlainText(), text);
     QVERIFY(Memo()->document()->isModified());
+    // Kept on as this instance's, with the file it came from.
+    Type(QStringLiteral("x"));
+    QCOMPARE(window->Autosave()->WriteNow(), QString());
+    QVERIFY(ParseRecoveryFile(ReadBytes(window->Autosave()->Path()), kept));
+    QCOMPARE(kept.Text, text + QStringLiteral("x"));
+    QCOMPARE(kept.FileName, original);
+    QCOMPARE(kept.Encoding, QStringLiteral("windows-1251"));
 }
 
 void TestRecovery::leftProgramIsDeleted()

@@ -22,15 +22,16 @@ QPoint FrameTopLeft(const QRect& desktop, const QSize& frame)
     return topLeft;
 }
 
-// Places the window by its frame as the system knows it now; the frame's
-// top-left corner, with the title bar, is never left above or beside the
-// desktop.
+// Places the window by its frame as the system knows it now (the window's
+// own record of its frame may lag behind it); the frame's top-left corner,
+// with the title bar, is never left above or beside the desktop.
 void Place(QWidget* window, const QRect& desktop)
 {
-    const QRect frame = window->frameGeometry();
+    const QWindow* handle = window->windowHandle();
+    const QRect frame = handle ? handle->frameGeometry() : window->frameGeometry();
     const QPoint topLeft = FrameTopLeft(desktop, frame.size());
     if (frame.topLeft() != topLeft)
-        window->move(window->pos() + (topLeft - frame.topLeft()));
+        window->setGeometry(QRect(window->geometry().topLeft() + (topLeft - frame.topLeft()), window->size()));
 }
 
 // Places a window again once it is on the screen: only then has a window
