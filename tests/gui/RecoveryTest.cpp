@@ -20,10 +20,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextDocument>
+#include <QTimer>
 
 #include "Dialogs.h"
 #include "GuiTestSupport.h"
 #include "Recovery.h"
+#include "Startup.h"
 #include "Unit1.h"
 
 using namespace kodrel::test;
@@ -100,6 +102,7 @@ private slots:
     void fileGoesWhenNothingIsLeftUnsaved_data();
     void fileGoesWhenNothingIsLeftUnsaved();
     void largeTextIsKeptWhole();
+    void editWhileTheTextIsReadIsKept();
     void writeNowKeepsTheTextAtOnce();
     void leftProgramIsRestoredAsAnUnsavedChange();
     void leftProgramIsDeleted();
@@ -109,6 +112,8 @@ private slots:
     void sessionEndAsksOnlyWhereItMay_data();
     void sessionEndAsksOnlyWhereItMay();
     void sessionEndWithoutInteractionLetsAnEditAskAgain();
+    void sessionManagerIsAnswered_data();
+    void sessionManagerIsAnswered();
 
 private:
     QPlainTextEdit* Memo() const { return FindControl<QPlainTextEdit>(window, "Memo1"); }
@@ -372,6 +377,41 @@ void TestRecovery::largeTextIsKeptWhole()
     QVERIFY(kept.Text == text + QStringLiteral("end."));
 }
 
+// An edit between two slices of the reading (the autosave's timer for the
+// next slice due, none for a later write): the reading starts again, and
+// the file never holds a text the view did not.
+void TestRecovery::editWhileTheTextIsReadIsKept()
+{
+    QString text;
+    for (int line = 0; text.size() < 10 * 1024 * 1024; ++line)
+        text += QStringLiteral("  writeln('%1');\n").arg(line);
+    Memo()->setPlainText(text);
+    Type(QStringLiteral("end."));
+    const QList<QTimer*> timers = window->Autosave()->findChildren<QTimer*>();
+    bool edited = false;
+    QTimer watch;
+    connect(&watch, &QTimer::timeout, this, [&] {
+        bool slice = false, later = false;
+        for (const QTimer* timer : timers) {
+            slice = slice || (timer->isActive() && timer->interval() == 0);
+            later = later || (timer->isActive() && timer->interval() > 0);
+        }
+        if (edited || !slice || later)
+            return;
+        edited = true;
+        QTextCursor(Memo()->document()).insertText(QStringLiteral("{top}"));
+    });
+    watch.start(0);
+    const QString path = window->Autosave()->Path();
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(path), 30000);
+    watch.stop();
+    QVERIFY2(edited, "the text was read in one slice");
+    TRecoveredProgram kept;
+    QVERIFY(ParseRecoveryFile(ReadBytes(path), kept));
+    QVERIFY(kept.Text.startsWith(QLatin1String("{top}")));
+    QVERIFY(kept.Text == Memo()->toPlainText());
+}
+
 // A stopping signal's way: the text on the disk before it returns, and the
 // file gone once nothing is unsaved.
 void TestRecovery::writeNowKeepsTheTextAtOnce()
@@ -590,6 +630,39 @@ void TestRecovery::sessionEndWithoutInteractionLetsAnEditAskAgain()
     QVERIFY(!window->close());
     QCOMPARE(asked.size(), 1);
     QCOMPARE(asked[0].Text, QStringLiteral("Сохранить изменения в программе?"));
+}
+
+// What the session manager is told: the interaction given back where it
+// was allowed, the end of the session cancelled only on "Отмена".
+void TestRecovery::sessionManagerIsAnswered_data()
+{
+    QTest::addColumn<bool>("mayAsk");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("released");
+    QTest::addColumn<bool>("cancelled");
+    QTest::newRow("no interaction") << false << 0 << false << false;
+    QTest::newRow("\"Не сохранять\"") << true << int(QMessageBox::Discard) << true << false;
+    QTest::newRow("\"Отмена\"") << true << int(QMessageBox::Cancel) << true << true;
+}
+
+void TestRecovery::sessionManagerIsAnswered()
+{
+    QFETCH(bool, mayAsk);
+    QFETCH(int, answer);
+    QFETCH(bool, released);
+    QFETCH(bool, cancelled);
+    Type(QStringLiteral("{session}"));
+    QList<TAsked> asked;
+    if (mayAsk)
+        Answer(asked, QMessageBox::StandardButton(answer));
+    bool wasReleased = false, wasCancelled = false;
+    Form1 = window;
+    AnswerSessionEnd(mayAsk, [&] { wasReleased = true; }, [&] { wasCancelled = true; });
+    Form1 = nullptr;
+    QCOMPARE(asked.size(), mayAsk ? 1 : 0);
+    QCOMPARE(wasReleased, released);
+    QCOMPARE(wasCancelled, cancelled);
+    QCOMPARE(QFileInfo::exists(window->Autosave()->Path()), !mayAsk);
 }
 
 int main(int argc, char** argv)

@@ -196,6 +196,10 @@ void TestUndoBound::typingAndTheUnsavedStateAreKept()
     QTest::keyClick(Memo(), Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(Memo()->toPlainText(), typed);
     QVERIFY(Memo()->document()->isModified());
+    // Undone to the oldest step kept, which no save wrote: still unsaved.
+    const QStringList texts = UndoAll();
+    QVERIFY(!texts.last().isEmpty());
+    QVERIFY(Memo()->document()->isModified());
 }
 
 // Programs of 1 MB: the bound of the memory they hold comes long before

@@ -95,10 +95,10 @@ private:
             --first;
         replacements_.erase(replacements_.begin(), replacements_.begin() + std::ptrdiff_t(first));
 
-        const bool modified = document_->isModified();
         rebuilding_ = true;
         // Set anew, the document drops its history and every character it
         // ever held; then the oldest text kept, and the steps from there.
+        // Set so, a text counts as unsaved however far back it is undone.
         document_->setPlainText(replacements_.front().Before);
         for (std::size_t i = 0; i < replacements_.size(); ++i) {
             if (i > 0)
@@ -106,7 +106,6 @@ private:
             replacements_[i].Marker = Step(replacements_[i].Before, replacements_[i].After, true);
         }
         rebuilding_ = false;
-        document_->setModified(modified);
     }
 
     // Turns the document's text `from` into `to` as one step, changing only

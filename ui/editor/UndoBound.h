@@ -17,8 +17,8 @@ class QTextDocument;
 // replacements, half the bound's worth, with Qt's own undo: each of them is
 // one step again, and the hand edits between two of them become one step;
 // the older steps are gone, and so is the saved state's place among them
-// (undoing to it no longer counts as unmodified). Typing itself is
-// untouched.
+// (undoing to it no longer counts as unmodified; only the newest state
+// keeps what it was). Typing itself is untouched.
 constexpr int kUndoReplacements = 100;
 constexpr qint64 kUndoReplacedBytes = qint64(64) * 1024 * 1024;
 

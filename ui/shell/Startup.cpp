@@ -66,6 +66,17 @@ void StopAtSignal()
 
 }  // namespace
 
+void AnswerSessionEnd(bool mayAsk, const std::function<void()>& release, const std::function<void()>& cancel)
+{
+    if (!Form1)
+        return;
+    const bool mayEnd = Form1->MayEndSession(mayAsk);
+    if (mayAsk)
+        release();
+    if (!mayEnd)
+        cancel();
+}
+
 int RunKodrel(int argc, char** argv)
 {
     QApplication application(argc, argv);
@@ -82,14 +93,8 @@ int RunKodrel(int argc, char** argv)
     // Before the session ends: the close question only where the session
     // manager lets it ask; elsewhere the text is kept for the next start.
     QObject::connect(&application, &QGuiApplication::commitDataRequest, &application, [](QSessionManager& manager) {
-        if (!Form1)
-            return;
-        const bool mayAsk = manager.allowsInteraction();
-        const bool mayEnd = Form1->MayEndSession(mayAsk);
-        if (mayAsk)
-            manager.release();
-        if (!mayEnd)
-            manager.cancel();
+        AnswerSessionEnd(
+            manager.allowsInteraction(), [&manager] { manager.release(); }, [&manager] { manager.cancel(); });
     });
 #endif
     CreateForms();
