@@ -45,6 +45,7 @@ private slots:
     void stoppingSignalKeepsTheTextAndEnds_data();
     void stoppingSignalKeepsTheTextAndEnds();
     void killedInstancesTextIsRestoredAtTheNextStart();
+    void liveInstancesFileIsPassedOver();
 
 private:
     void Start(QProcess& kodrel);
@@ -123,10 +124,11 @@ QString TestRecoveryProcess::Xdotool(const QStringList& arguments)
     return QString::fromLocal8Bit(tool.readAllStandardOutput());
 }
 
-// Kodrel's visible windows (the main window first, then its boxes).
+// Kodrel's visible windows (the main window first, then its boxes): of its
+// process, with its title.
 QStringList TestRecoveryProcess::Windows(const QProcess& kodrel)
 {
-    return Xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+    return Xdotool({QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
                     QString::number(kodrel.processId()), QStringLiteral("--name"), QStringLiteral("^Kodrel$")})
         .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
@@ -252,6 +254,54 @@ void TestRecoveryProcess::killedInstancesTextIsRestoredAtTheNextStart()
     QCOMPARE(RecoveryFiles().size(), 1);
     TRecoveredProgram kept;
     QVERIFY(ParseRecoveryFile(ReadBytes(Recovery() + QLatin1Char('/') + RecoveryFiles().value(0)), kept));
+    QCOMPARE(kept.Text, text);
+}
+
+// A Kodrel that still runs keeps its file: another one started beside it
+// passes it over, goes on to the next file (a damaged one, which it sets
+// aside and reports) and never changes it; ended while its box is up, it
+// ends as usual.
+void TestRecoveryProcess::liveInstancesFileIsPassedOver()
+{
+    const QString text = QStringLiteral("begin {live} end.");
+    QProcess first;
+    Start(first);
+    TypeIntoCodeView(Windows(first).value(0), text);
+    QTRY_VERIFY_WITH_TIMEOUT(RecoveryFiles().size() == 1 &&
+                                 ReadBytes(Recovery() + QLatin1Char('/') + RecoveryFiles().value(0))
+                                     .endsWith("\n\n" + text.toUtf8()),
+                             20000);
+    const QString live = Recovery() + QLatin1Char('/') + RecoveryFiles().value(0);
+    const QByteArray bytes = ReadBytes(live);
+    const QDateTime written = QFileInfo(live).lastModified();
+    // Offered after the live one, oldest first: left by a process that has
+    // ended.
+    QProcess ended;
+    ended.start(QStringLiteral("true"));
+    QVERIFY(ended.waitForFinished());
+    const QString damaged = Recovery() + QStringLiteral("/%1-zzzzzz").arg(ended.processId());
+    WriteBytes(damaged + QStringLiteral(".kodrel-recovery"), "not a recovery file");
+    {
+        QFile file(damaged + QStringLiteral(".kodrel-recovery"));
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(written.addSecs(3600), QFileDevice::FileModificationTime));
+    }
+
+    QProcess second;
+    Start(second);
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(damaged + QStringLiteral(".damaged")), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(Windows(second).size() == 2, 20000);  // the error box
+    QCOMPARE(ReadBytes(live), bytes);
+    QCOMPARE(QFileInfo(live).lastModified(), written);
+    QCOMPARE(first.state(), QProcess::Running);
+    ::kill(pid_t(second.processId()), SIGTERM);
+    QVERIFY(second.waitForFinished(10000));
+    QCOMPARE(second.exitCode(), 0);
+    ::kill(pid_t(first.processId()), SIGTERM);
+    QVERIFY(first.waitForFinished(10000));
+    QCOMPARE(first.exitCode(), 0);
+    TRecoveredProgram kept;
+    QVERIFY(ParseRecoveryFile(ReadBytes(live), kept));
     QCOMPARE(kept.Text, text);
 }
 

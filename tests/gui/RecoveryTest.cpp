@@ -539,6 +539,15 @@ void TestRecovery::liveInstancesFileIsNotTouched()
     QCOMPARE(QFileInfo(left).lastModified(), kChristmas);
     QVERIFY(QFileInfo::exists(RecoveryFolder() + QStringLiteral("/999997-eeeeee.lock")));
     QCOMPARE(Memo()->toPlainText(), QString());
+
+    // Nor is one named for a process that runs, whatever its lock says
+    // (here none).
+    const QString running = LeaveFile(QStringLiteral("%1-gggggg").arg(QCoreApplication::applicationPid()), bytes);
+    Answer(asked, QMessageBox::Discard);
+    Offer();
+    QCOMPARE(asked.size(), 0);
+    TMessageBox::ClearAnswers();
+    QCOMPARE(ReadBytes(running), bytes);
 }
 
 // A damaged file: the error box says so and where it is kept; nothing is

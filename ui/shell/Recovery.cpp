@@ -25,6 +25,7 @@
 #include "ApplicationError.h"
 #include "Dialogs.h"
 #include "FileWrite.h"
+#include "RunSupport.h"
 #include "SystemText.h"
 
 namespace {
@@ -453,7 +454,12 @@ void OfferLeftPrograms(QWidget* owner, TAutosave* autosave,
         const QString id = file.fileName().left(file.fileName().size() - kSuffix.size());
         if (id == autosave->Id())
             continue;
-        // Held while it is dealt with; a live instance holds its own.
+        // A live instance holds its lock; and whatever the lock says, the
+        // file of a process that runs under the number in its name is left
+        // alone, for as long as it runs.
+        const qint64 process = id.section(QLatin1Char('-'), 0, 0).toLongLong();
+        if (process > 0 && kodrel::os::ProcessRuns(process))
+            continue;
         QLockFile lock(folder.filePath(id + kLockSuffix));
         lock.setStaleLockTime(0);
         if (!lock.tryLock(0))
