@@ -7,7 +7,6 @@
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QGuiApplication>
-#include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -22,8 +21,9 @@ namespace {
 // that the application ends.
 enum TWake { kSlow = 1, kDone = 2 };
 
-// The box of a slow write: "Отмена" gives the write up, and the box stays
-// until the writer has stopped; Escape and closing it are "Отмена" too.
+// The box of a slow write: "Отмена" (Escape, the box's one button) gives
+// the write up, and the box stays until the writer has stopped; closing it
+// is "Отмена" too.
 class TWriteBox : public QMessageBox {
 public:
     TWriteBox(QWidget* owner, const QString& path, std::atomic<bool>& cancel)
@@ -44,13 +44,6 @@ protected:
     {
         event->ignore();
         Stop();
-    }
-    void keyPressEvent(QKeyEvent* event) override
-    {
-        if (event->key() == Qt::Key_Escape)
-            Stop();
-        else
-            QMessageBox::keyPressEvent(event);
     }
 
 private:
