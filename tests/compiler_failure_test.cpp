@@ -1,7 +1,11 @@
 // Which of the compiler's messages are its own failures rather than the
 // program's errors, and what their likely cause is.
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -56,7 +60,7 @@ TEST(ToolFailureTexts, AreKnownByTheirEnglishStart)
         EXPECT_EQ(IsToolFailureText(c.Text), c.Failure) << c.Text;
 }
 
-TEST(ToolFailureCause, LinkerFirstThenWhatCannotBeWritten)
+TEST(ToolFailureCause, FullDiskFirstThenTheLinkerThenWhatCannotBeWritten)
 {
     const struct {
         int Number;
@@ -67,7 +71,14 @@ TEST(ToolFailureCause, LinkerFirstThenWhatCannotBeWritten)
         {9013, "", TToolFailure::Linker},
         {0, "prog.pas(1,1) Warning: Util ld not found", TToolFailure::Linker},
         {0, "Error while linking", TToolFailure::Linker},
-        {9016, "Disk full", TToolFailure::Linker},
+        {9016, "Disk full", TToolFailure::DiskFull},
+        {9013, "/usr/bin/ld.bfd: final link failed: No space left on device", TToolFailure::DiskFull},
+        {9013, "/usr/bin/ld: prog: Disk quota exceeded", TToolFailure::DiskFull},
+        {9003, "Error: Can't create object file: prog.o (error code: 28)", TToolFailure::DiskFull},
+        {9003, "Error: Can't create object file: prog.o (error code: 122)", TToolFailure::DiskFull},
+        {9003, "Error: Can't create object file: prog.o (error code: 13)", TToolFailure::CannotWrite},
+        {9003, "Error: Can't create object file: prog.o (error code: 280)", TToolFailure::CannotWrite},
+        {9013, "/usr/bin/ld: cannot find -lc", TToolFailure::Linker},
         {9001, "", TToolFailure::Other},
         {9002, "", TToolFailure::CannotWrite},
         {9003, "", TToolFailure::CannotWrite},
@@ -77,13 +88,47 @@ TEST(ToolFailureCause, LinkerFirstThenWhatCannotBeWritten)
         {9032, "", TToolFailure::CannotWrite},
         {9033, "", TToolFailure::Other},
         {10013, "", TToolFailure::CannotWrite},
-        {0, "Fatal: Disk full", TToolFailure::CannotWrite},
+        {0, "Fatal: Disk full", TToolFailure::DiskFull},
         {0, "Can't create object file", TToolFailure::CannotWrite},
         {1026, "Compilation raised exception internally", TToolFailure::Other},
         {0, "", TToolFailure::Other},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ClassifyToolFailure(c.Number, c.LastLines), c.Cause) << c.Number << " " << c.LastLines;
+}
+
+// The linker's messages come from the C library in the user's language:
+// the texts of the locale are given, as FullDiskTexts gives them.
+TEST(ToolFailureCause, FullDiskInTheLanguageOfTheLinkersMessages)
+{
+    const std::vector<std::string> russian = {"На устройстве не осталось свободного места", "Превышена дисковая квота"};
+    const struct {
+        const char* LastLines;
+        TToolFailure Cause;
+    } cases[] = {
+        {"/usr/bin/ld.bfd: final link failed: На устройстве не осталось свободного места", TToolFailure::DiskFull},
+        {"/usr/bin/ld: prog: Превышена дисковая квота\nprog.pas(3) Ошибка: (9013) Ошибка при компоновке",
+         TToolFailure::DiskFull},
+        {"/usr/bin/ld: prog: Отказано в доступе\nprog.pas(3) Ошибка: (9013) Ошибка при компоновке",
+         TToolFailure::Linker},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ClassifyToolFailure(9013, c.LastLines, russian), c.Cause) << c.LastLines;
+    // Without those texts, only the English ones and the numbers count.
+    EXPECT_EQ(ClassifyToolFailure(9013, cases[0].LastLines, {}), TToolFailure::Linker);
+}
+
+// The C library's own texts of the locale in force are among them, the
+// English ones always.
+TEST(ToolFailureCause, FullDiskTextsHoldTheSystemsOwnWords)
+{
+    const std::vector<std::string> texts = kodrel::compiler::FullDiskTexts();
+    const auto holds = [&texts](const std::string& text) {
+        return std::find(texts.begin(), texts.end(), text) != texts.end();
+    };
+    EXPECT_TRUE(holds("No space left on device"));
+    EXPECT_TRUE(holds("Disk quota exceeded"));
+    EXPECT_TRUE(holds(std::strerror(ENOSPC)));
 }
 
 }  // namespace

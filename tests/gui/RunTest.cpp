@@ -26,6 +26,7 @@
 #include <QScreen>
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "Dialogs.h"
@@ -163,6 +164,8 @@ void TestRun::init()
                 "log=\"$KODREL_TEST_TERMINAL_LOG\"\n"
                 "printf '%s\\n' \"$@\" > \"$log.args\"\n"
                 "pwd > \"$log.folder\"\n"
+                "stat -c %a . .. > \"$log.modes\"\n"
+                "cp prog.pas \"$log.source\"\n"
                 "while [ $# -gt 0 ] && [ \"$1\" != -e ]; do shift; done\n"
                 "[ \"$1\" = -e ] || exit 2\n"
                 "shift\n"
@@ -263,16 +266,16 @@ void TestRun::runsTheViewsProgramInATerminal()
     QVERIFY2(program.endsWith(QStringLiteral("/prog")), qPrintable(program));
     QCOMPARE(QString::fromLocal8Bit(ReadBytes(terminalLog + QStringLiteral(".folder"))).trimmed(),
              QFileInfo(program).absolutePath());
-    // The private folder: only its owner may enter it, and it holds the
-    // exact bytes a save would write.
+    // The private folder, as the terminal found it: only its owner may
+    // enter it and the run's folder in it, which holds the exact bytes a
+    // save would write.
+    QCOMPARE(ReadBytes(terminalLog + QStringLiteral(".modes")), QByteArray("700\n700\n"));
+    QCOMPARE(ReadBytes(terminalLog + QStringLiteral(".source")), CodeViewText(Memo()).toLatin1());
+    // The run's folder goes once its program has ended and its terminal is
+    // gone; the private folder stays for the next runs.
     const QString runFolder = QFileInfo(program).absolutePath();
-    const QFile::Permissions everyone = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
-                                        QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther |
-                                        QFile::ExeOther;
-    QCOMPARE(QFile::permissions(runFolder) & everyone, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    QCOMPARE(QFile::permissions(QFileInfo(runFolder).absolutePath()) & everyone,
-             QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    QCOMPARE(ReadBytes(runFolder + QStringLiteral("/prog.pas")), CodeViewText(Memo()).toLatin1());
+    QTRY_VERIFY(!QFileInfo::exists(runFolder));
+    QVERIFY(QFileInfo(QFileInfo(runFolder).absolutePath()).isDir());
 
     const QString output = QString::fromLocal8Bit(ReadBytes(terminalLog + QStringLiteral(".output")));
     QCOMPARE(ReadBytes(terminalLog + QStringLiteral(".status")).trimmed(), QByteArray("0"));
@@ -335,18 +338,34 @@ void TestRun::brokenProgramListsItsErrorsWithTheCaretOnTheFirst()
     QVERIFY(!errors->isVisible());
 }
 
+// The first program waits for a line that the test holds back, from a FIFO:
+// it still runs when the second one has ended.
 void TestRun::eachRunHasAFolderOfItsOwn()
 {
-    Choose("2", {"RadioButton5", "RadioButton4"});
-    QVERIFY(RunAndWaitFor(QStringLiteral("Программа завершена")));
+    Memo()->setPlainText(QStringLiteral("var s: string;\nbegin\n  readln(s);\nend.\n"));
+    const QString input = terminalLog + QStringLiteral(".input");
+    QFile::remove(input);
+    QVERIFY(mkfifo(input.toLocal8Bit().constData(), 0600) == 0);
+    QFile line(input);
+    QVERIFY(line.open(QIODevice::ReadWrite));  // open for reading too: no wait
+    QVERIFY(RunAndWaitFor(QStringLiteral("Программа запущена")));
     const QString first = QString::fromLocal8Bit(ReadBytes(terminalLog + QStringLiteral(".args"))).section(QLatin1Char('\n'), 2, 2);
+    QVERIFY(QFile::remove(input));
+    WriteBytes(input, "x\n");
     window->statusBar()->clearMessage();
     QVERIFY(RunAndWaitFor(QStringLiteral("Программа завершена")));
     const QString second = QString::fromLocal8Bit(ReadBytes(terminalLog + QStringLiteral(".args"))).section(QLatin1Char('\n'), 2, 2);
     QVERIFY(!first.isEmpty() && QFileInfo(first).absolutePath() != QFileInfo(second).absolutePath());
-    QVERIFY(QFile::exists(first));  // the first program is still there
     const QString root = QFileInfo(QFileInfo(first).absolutePath()).absolutePath();
     QCOMPARE(QFileInfo(QFileInfo(second).absolutePath()).absolutePath(), root);
+    QTRY_VERIFY(!QFileInfo::exists(QFileInfo(second).absolutePath()));
+    QVERIFY(QFile::exists(first));  // the first program still runs
+    // Its line comes, and the input ends there (where kodrel-run waits for
+    // its key): it ends, its terminal too, and its folder goes.
+    QVERIFY(line.write("\n") == 1 && line.flush());
+    line.close();
+    QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(QFileInfo(first).absolutePath()), 10000);
+    QVERIFY(QFileInfo(root).isDir());
     // Everything goes when Kodrel ends.
     delete window;
     window = nullptr;
@@ -857,16 +876,33 @@ void TestRun::terminalThatNeverStartsTheProgramIsReported()
     QVERIFY(!Status().startsWith(QStringLiteral("Программа запущена")));
 }
 
-// TERMINAL with arguments of its own, and a private folder whose path has a
-// blank, through a terminal that splits a one-argument command at blanks.
+// TERMINAL with arguments of its own, and a runtime folder, a temporary
+// folder and a console program whose paths have blanks, through a terminal
+// that joins the command's words and splits them at blanks again (as sakura
+// and terminology do): the command it gets has no blank to split at.
 void TestRun::terminalWithArgumentsAndPathsWithBlanks()
 {
     const QString runtime = folder->filePath(QStringLiteral("run time"));
     QVERIFY(MakePrivateFolder(runtime));
+    const QString temp = folder->filePath(QStringLiteral("temp folder"));
+    QVERIFY(MakePrivateFolder(temp));
     environment->Set("XDG_RUNTIME_DIR", runtime.toLocal8Bit());
+    environment->Set("TMPDIR", temp.toLocal8Bit());
+    const QString splitting = folder->filePath(QStringLiteral("splitting terminal"));
+    WriteScript(splitting, "#!/bin/sh\n"
+                           "log=\"$KODREL_TEST_TERMINAL_LOG\"\n"
+                           "printf '%s\\n' \"$@\" > \"$log.args\"\n"
+                           "while [ $# -gt 0 ] && [ \"$1\" != -e ]; do shift; done\n"
+                           "shift\n"
+                           "set -- $*\n"
+                           "\"$@\" < \"$log.input\" > \"$log.output\" 2>&1\n");
     // Split as a command line without a shell is, with double quotes.
-    environment->Set("TERMINAL", "\"" + folder->filePath(QStringLiteral("fake-terminal")).toLocal8Bit() + "\" -fa \"Mono Bold\"");
-    NewWindow();  // a runner of its own, with the new folder
+    environment->Set("TERMINAL", "\"" + splitting.toLocal8Bit() + "\" -fa \"Mono Bold\"");
+    const QString consoleFolder = folder->filePath(QStringLiteral("kodrel bin"));
+    QVERIFY(QDir().mkpath(consoleFolder));
+    QVERIFY(QFile::link(QStringLiteral(KODREL_RUN_PROGRAM), consoleFolder + QStringLiteral("/kodrel-run")));
+    NewWindow();  // a runner of its own, with the new folders
+    Runner()->SetConsoleProgram(consoleFolder + QStringLiteral("/kodrel-run"));
     Memo()->setPlainText(QStringLiteral("begin\n  writeln('ok');\nend.\n"));
     Runner()->SetStartLimit(5000);
     TBoxSeen box;
@@ -876,7 +912,12 @@ void TestRun::terminalWithArgumentsAndPathsWithBlanks()
     TMessageBox::ClearAnswers();
     const QStringList args = QString::fromLocal8Bit(ReadBytes(terminalLog + QStringLiteral(".args"))).split(QLatin1Char('\n'));
     QCOMPARE(args.mid(0, 3), (QStringList{"-fa", "Mono Bold", "-e"}));
-    QVERIFY2(args.value(4).startsWith(runtime + QLatin1Char('/')), qPrintable(args.value(4)));
+    const QString console = args.value(3), program = args.value(4);
+    QVERIFY2(!console.contains(QLatin1Char(' ')) && !program.contains(QLatin1Char(' ')), qPrintable(console + program));
+    // The console program through a link in the private folder; the private
+    // folder where no blank is on the way.
+    QCOMPARE(QFileInfo(console).absolutePath(), QFileInfo(QFileInfo(program).absolutePath()).absolutePath());
+    QVERIFY2(!program.startsWith(runtime) && !program.startsWith(temp), qPrintable(program));
     QVERIFY(ReadBytes(terminalLog + QStringLiteral(".output")).contains("ok"));
 }
 

@@ -195,6 +195,7 @@ void TForm1::ConnectReactions()
     connect(N14, &QAction::triggered, this, &TForm1::N14Click);
     connect(N15, &QAction::triggered, this, &TForm1::N15Click);
     connect(runner_, &TProgramRunner::CompilingStarted, this, &TForm1::RunnerCompilingStarted);
+    connect(runner_, &TProgramRunner::Starting, this, &TForm1::RunnerStarting);
     connect(runner_, &TProgramRunner::CompileFailed, this, &TForm1::RunnerCompileFailed);
     connect(runner_, &TProgramRunner::Failed, this, &TForm1::RunnerFailed);
     connect(runner_, &TProgramRunner::Started, this, &TForm1::RunnerStarted);
@@ -462,6 +463,11 @@ void TForm1::RunnerCompilingStarted()
     status_->Show(QStringLiteral("Компиляция…"), 0);
 }
 
+void TForm1::RunnerStarting()
+{
+    status_->Show(QStringLiteral("Запуск в терминале…"), 0);
+}
+
 void TForm1::RunnerFailed(const QString& message)
 {
     N14->setEnabled(true);
@@ -495,9 +501,19 @@ void TForm1::RunnerStarted(const QString&, const QList<TCompilerMessage>& warnin
     status_->Show(status);
 }
 
-void TForm1::RunnerEnded(const QString& sentence)
+// A runtime error at a line of the program: the caret goes there and the
+// line is marked, without taking the focus from the terminal, where the
+// learner may be about to press the key that closes it.
+void TForm1::RunnerEnded(const QString& sentence, int line)
 {
     status_->Show(sentence, TCaretStatus::kRunEndMs);
+    const QTextBlock block = Memo1->document()->findBlockByNumber(line - 1);
+    if (line <= 0 || !block.isValid())
+        return;
+    marks_.MarkLine(line);
+    QTextCursor caret(block);
+    Memo1->setTextCursor(caret);
+    Memo1->ensureCursorVisible();
 }
 
 // The caret at a line and column as the compiler counts them, from 1, in

@@ -68,10 +68,11 @@ private:
     void N14Click();                    // Код → "Запустить": compile and run the view's program
     void N15Click();                    // Файл → "Открыть…": a saved program into the code view
     void RunnerCompilingStarted();
+    void RunnerStarting();
     void RunnerFailed(const QString& message);
     void RunnerCompileFailed(const QList<TCompilerMessage>& messages);
     void RunnerStarted(const QString& program, const QList<TCompilerMessage>& warnings);
-    void RunnerEnded(const QString& sentence);
+    void RunnerEnded(const QString& sentence, int line);
     void ErrorsMessageChosen(int line, int column);
 
     void FitDesignedGeometry();
