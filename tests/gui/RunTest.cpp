@@ -119,6 +119,10 @@ private slots:
     void compilerFailuresAreNotTheProgramsErrors_data();
     void compilerFailuresAreNotTheProgramsErrors();
     void terminalThatNeverStartsTheProgramIsReported();
+    void eachKnownTerminalIsCalledItsOwnWay_data();
+    void eachKnownTerminalIsCalledItsOwnWay();
+    void terminalThatEndsWithoutStartingIsReportedAtOnce_data();
+    void terminalThatEndsWithoutStartingIsReportedAtOnce();
     void terminalWithArgumentsAndPathsWithBlanks();
     void noexecTemporaryFolderIsNotUsed();
     void missingTemporaryFolderFallsBackToTheSystemOne();
@@ -138,6 +142,7 @@ private:
     TProgramRunner* Runner() const;
     bool RunAndWaitFor(const QString& status);
     bool RunAndWaitForBox(TBoxSeen& box);
+    void CompilerThatOnlyMakesTheProgram();
     QString Status() const { return window->statusBar()->currentMessage(); }
 
     TForm1* window = nullptr;
@@ -863,17 +868,184 @@ void TestRun::compilerFailuresAreNotTheProgramsErrors()
     QVERIFY(!Status().startsWith(QStringLiteral("Ошибок")));
 }
 
+// A terminal that neither starts the program nor ends.
 void TestRun::terminalThatNeverStartsTheProgramIsReported()
 {
     Memo()->setPlainText(QStringLiteral("begin\nend.\n"));
     const QString idle = folder->filePath(QStringLiteral("idle-terminal"));
-    WriteScript(idle, "#!/bin/sh\nexit 0\n");
+    WriteScript(idle, "#!/bin/sh\nexec sleep 5\n");
     environment->Set("TERMINAL", idle.toLocal8Bit());
     Runner()->SetStartLimit(1000);
     TBoxSeen box;
     QVERIFY(RunAndWaitForBox(box));
     QVERIFY2(box.Text.contains(QStringLiteral("не запустил программу")), qPrintable(box.Text));
     QVERIFY(!Status().startsWith(QStringLiteral("Программа запущена")));
+}
+
+// A compiler that only makes a program (a copy of true), so that a run is
+// quick.
+void TestRun::CompilerThatOnlyMakesTheProgram()
+{
+    const QString maker = folder->filePath(QStringLiteral("fpc-makes"));
+    WriteScript(maker, "#!/bin/sh\n/bin/cp /bin/true prog\n");
+    environment->Set("KODREL_FPC", maker.toLocal8Bit());
+    Memo()->setPlainText(QStringLiteral("begin\nend.\n"));
+}
+
+// Each terminal as Debian 12 has it, by its program's base name: the words
+// it gets before kodrel-run, and whether it is one that hands the command
+// over to an instance already running and ends at once. A stand-in of that
+// name records its call and runs the command as the real one would.
+void TestRun::eachKnownTerminalIsCalledItsOwnWay_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("before");
+    QTest::addColumn<bool>("handsOver");
+    QTest::addColumn<bool>("windowStays");
+    const QStringList e = {"-e"}, x = {"-x"}, dashes = {"--"}, none;
+    const struct {
+        const char* Name;
+        QStringList Before;
+        bool HandsOver;
+        bool WindowStays;
+    } rows[] = {
+        {"xterm", e, false, false},          {"uxterm", e, false, false},
+        {"xfce4-terminal", x, true, false},  {"gnome-terminal", dashes, true, false},
+        {"mate-terminal", x, true, false},   {"konsole", e, false, false},
+        {"lxterminal", e, true, false},      {"terminator", x, true, false},
+        {"tilix", e, true, false},           {"qterminal", e, false, false},
+        {"kitty", none, false, false},       {"alacritty", e, false, false},
+        {"urxvt", e, false, false},          {"sakura", e, false, false},
+        {"terminology", e, false, false},    {"st", e, false, false},
+        {"mlterm", e, false, false},         {"kgx", dashes, true, true},
+        {"deepin-terminal", e, true, false}, {"zutty", e, false, false},
+        {"gnome-terminal.wrapper", e, false, false}, {"xfce4-terminal.wrapper", e, true, false},
+        {"foot", none, false, false},        {"some-other-terminal", e, false, false},
+    };
+    for (const auto& row : rows)
+        QTest::newRow(row.Name) << QString::fromLatin1(row.Name) << row.Before << row.HandsOver << row.WindowStays;
+}
+
+void TestRun::eachKnownTerminalIsCalledItsOwnWay()
+{
+    QFETCH(QString, name);
+    QFETCH(QStringList, before);
+    QFETCH(bool, handsOver);
+    QFETCH(bool, windowStays);
+    CompilerThatOnlyMakesTheProgram();
+    // kodrel-run takes --window-stays once the console program knows it;
+    // until then the stand-in leaves it out when it runs the command.
+    QProcess probe;
+    probe.setStandardInputFile(QProcess::nullDevice());
+    probe.setProcessChannelMode(QProcess::MergedChannels);
+    probe.start(QStringLiteral(KODREL_RUN_PROGRAM), {QStringLiteral("--window-stays"), QStringLiteral("/bin/true")});
+    QVERIFY(probe.waitForFinished());
+    const bool staysKnown = !probe.readAll().contains("usage:");
+    const QString bin = folder->filePath(QStringLiteral("terminals"));
+    QVERIFY(QDir().mkpath(bin));
+    const QString terminal = bin + QLatin1Char('/') + name;
+    WriteScript(terminal, "#!/bin/sh\n"
+                          "log=\"$KODREL_TEST_TERMINAL_LOG\"\n"
+                          "printf '%s\\n' \"$@\" > \"$log.args\"\n"
+                          "shift $KODREL_TEST_BEFORE\n"
+                          "if [ \"$2\" = --window-stays ] && [ -n \"$KODREL_TEST_NO_STAYS\" ]; then\n"
+                          "  c=$1; shift 2; set -- \"$c\" \"$@\"\n"
+                          "fi\n"
+                          "if [ -n \"$KODREL_TEST_HANDS_OVER\" ]; then\n"
+                          "  ( \"$@\" < \"$log.input\" > \"$log.output\" 2>&1 & )\n"
+                          "  exit 0\n"
+                          "fi\n"
+                          "\"$@\" < \"$log.input\" > \"$log.output\" 2>&1\n");
+    environment->Set("KODREL_TEST_BEFORE", QByteArray::number(before.size()));
+    environment->Set("KODREL_TEST_HANDS_OVER", handsOver ? "1" : "");
+    environment->Set("KODREL_TEST_NO_STAYS", staysKnown ? "" : "1");
+    // Named in TERMINAL, and found as x-terminal-emulator, a link to it.
+    const QString alternatives = folder->filePath(QStringLiteral("alternatives"));
+    QVERIFY(QDir().mkpath(alternatives));
+    QFile::remove(alternatives + QStringLiteral("/x-terminal-emulator"));
+    QVERIFY(QFile::link(terminal, alternatives + QStringLiteral("/x-terminal-emulator")));
+    for (const bool named : {true, false}) {
+        if (named) {
+            environment->Set("TERMINAL", terminal.toLocal8Bit());
+        } else {
+            environment->Set("TERMINAL", "");
+            environment->Set("PATH", alternatives.toLocal8Bit() + ":/usr/bin:/bin");
+        }
+        QFile::remove(terminalLog + QStringLiteral(".args"));
+        window->statusBar()->clearMessage();
+        TBoxSeen box;  // should the run fail after all
+        ExpectMessageBox(box);
+        const bool ran = RunAndWaitFor(QStringLiteral("Программа завершена"));
+        TMessageBox::ClearAnswers();
+        QVERIFY2(ran, qPrintable(name + QLatin1Char(' ') + Status() + QLatin1Char(' ') + box.Text));
+        const QStringList args =
+            QString::fromLocal8Bit(ReadBytes(terminalLog + QStringLiteral(".args"))).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QStringList expected = before;
+        expected << QStringLiteral(KODREL_RUN_PROGRAM);
+        if (windowStays)
+            expected << QStringLiteral("--window-stays");
+        QCOMPARE(args.mid(0, expected.size()), expected);
+        QCOMPARE(args.size(), expected.size() + 1);
+        QVERIFY2(args.back().endsWith(QStringLiteral("/prog")), qPrintable(args.back()));
+    }
+}
+
+// A terminal that ends before kodrel-run reports the start: the box comes
+// at once (within 2 s), with the terminal's exit status and its last lines;
+// until then the status bar says that the terminal is starting the program.
+void TestRun::terminalThatEndsWithoutStartingIsReportedAtOnce_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("script");  // empty: /bin/false itself
+    QTest::addColumn<QStringList>("shown");
+    QTest::newRow("false") << QString() << QByteArray() << QStringList{"/bin/false", "код завершения 1", "ничего не вывел"};
+    QTest::newRow("exits at once with a message")
+        << QStringLiteral("foot")
+        << QByteArray("#!/bin/sh\necho 'warn: wayland: failed to connect to display' >&2\n"
+                      "echo 'err: no Wayland compositor' >&2\nexit 230\n")
+        << QStringList{"код завершения 230", "failed to connect", "no Wayland compositor"};
+    QTest::newRow("rejects a second argument")
+        << QStringLiteral("one-word-terminal")
+        << QByteArray("#!/bin/sh\n[ \"$1\" = -e ] && [ $# -eq 2 ] && exec $2\n"
+                      "echo \"Unknown option: $3\" >&2\nexit 2\n")
+        << QStringList{"код завершения 2", "Unknown option: "};
+    QTest::newRow("ends well without running it, known")
+        << QStringLiteral("xterm") << QByteArray("#!/bin/sh\nexit 0\n") << QStringList{"код завершения 0"};
+    QTest::newRow("ends well without running it, not known")
+        << QStringLiteral("my-terminal") << QByteArray("#!/bin/sh\nexit 0\n") << QStringList{"код завершения 0"};
+    QTest::newRow("killed") << QStringLiteral("st") << QByteArray("#!/bin/sh\necho 'st: bye'\nkill -KILL $$\n")
+                            << QStringList{"сигнал 9", "st: bye"};
+}
+
+void TestRun::terminalThatEndsWithoutStartingIsReportedAtOnce()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, script);
+    QFETCH(QStringList, shown);
+    CompilerThatOnlyMakesTheProgram();
+    QString terminal = QStringLiteral("/bin/false");
+    if (!script.isEmpty()) {
+        terminal = folder->filePath(name);
+        WriteScript(terminal, script);
+    }
+    environment->Set("TERMINAL", terminal.toLocal8Bit());
+    QStringList statuses;
+    connect(window->statusBar(), &QStatusBar::messageChanged, this, [&statuses](const QString& m) { statuses << m; });
+    TBoxSeen box;
+    ExpectMessageBox(box);
+    QElapsedTimer clock;
+    Run()->trigger();
+    QTRY_VERIFY(statuses.contains(QStringLiteral("Запуск в терминале…")));
+    clock.start();
+    QTRY_VERIFY_WITH_TIMEOUT(box.Shown, 10000);
+    window->statusBar()->disconnect(this);
+    QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY2(box.Text.contains(QStringLiteral("не запустив программу")) && box.Text.contains(terminal), qPrintable(box.Text));
+    for (const QString& part : shown)
+        QVERIFY2(box.Text.contains(part), qPrintable(box.Text));
+    // The compiler had ended before: its word is not shown past it.
+    QCOMPARE(statuses.indexOf(QStringLiteral("Компиляция…")), 0);
+    QVERIFY(Run()->isEnabled());
 }
 
 // TERMINAL with arguments of its own, and a runtime folder, a temporary
