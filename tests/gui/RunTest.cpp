@@ -103,6 +103,7 @@ private slots:
 
     void runtimeErrorIsExplainedAtItsLine_data();
     void runtimeErrorIsExplainedAtItsLine();
+    void runtimeErrorLineIsMarkedInTheCode();
     void russianMessagesWhereTheMessageFileIsBesideTheCompiler();
     void lastLineWithoutLineBreakCountsOneError();
     void warningsAreListedWhileTheProgramStarts();
@@ -119,6 +120,8 @@ private slots:
     void compilerFailuresAreNotTheProgramsErrors_data();
     void compilerFailuresAreNotTheProgramsErrors();
     void terminalThatNeverStartsTheProgramIsReported();
+    void reportThatIsNoRegularFileIsNotRead_data();
+    void reportThatIsNoRegularFileIsNotRead();
     void eachKnownTerminalIsCalledItsOwnWay_data();
     void eachKnownTerminalIsCalledItsOwnWay();
     void terminalThatEndsWithoutStartingIsReportedAtOnce_data();
@@ -530,6 +533,43 @@ void TestRun::runtimeErrorIsExplainedAtItsLine()
     QVERIFY2(output.trimmed().endsWith(QStringLiteral("Нажмите любую клавишу, чтобы закрыть окно.")), qPrintable(output));
 }
 
+// The line a runtime error names: the caret goes there and the line is
+// marked as a compile error is, from its statement to its end, until that
+// line changes or the next run; the status bar keeps the sentence.
+void TestRun::runtimeErrorLineIsMarkedInTheCode()
+{
+    Memo()->setPlainText(QStringLiteral("var k: integer;\nbegin\n  k:=0;\n    writeln(10 div k);\n  writeln(k);\nend.\n"));
+    Memo()->moveCursor(QTextCursor::Start);
+    const QString sentence = QStringLiteral("Программа завершилась с ошибкой выполнения 200: деление на ноль (строка 4)");
+    QVERIFY2(RunAndWaitFor(sentence), qPrintable(Status()));
+    QTRY_COMPARE(Memo()->textCursor().blockNumber() + 1, 4);
+    QList<QTextEdit::ExtraSelection> marks = Memo()->extraSelections();
+    QCOMPARE(marks.size(), 1);
+    QCOMPARE(marks[0].cursor.block().blockNumber(), 3);
+    QCOMPARE(marks[0].cursor.selectedText(), QStringLiteral("writeln(10 div k);"));
+    QCOMPARE(marks[0].format.underlineStyle(), QTextCharFormat::WaveUnderline);
+    QCOMPARE(marks[0].format.underlineColor(), QColor(0xE0, 0x1B, 0x1B));
+    QTRY_COMPARE(Find<QLabel>("CaretPosition")->text(), QStringLiteral("Строка 4, столбец 1"));
+    QCOMPARE(Status(), sentence);
+    // Another line's edit leaves it; its own takes it.
+    QTextCursor edit(Memo()->document()->findBlockByNumber(4));
+    edit.insertText(QStringLiteral(" "));
+    QCOMPARE(Memo()->extraSelections().size(), 1);
+    edit = QTextCursor(Memo()->document()->findBlockByNumber(3));
+    edit.movePosition(QTextCursor::EndOfBlock);
+    edit.insertText(QStringLiteral(" "));
+    QVERIFY(Memo()->extraSelections().isEmpty());
+    // Marked again, the next run takes it too.
+    Memo()->setPlainText(QStringLiteral("var k: integer;\nbegin\n  k:=0;\n  writeln(10 div k);\nend.\n"));
+    window->statusBar()->clearMessage();
+    QVERIFY2(RunAndWaitFor(QStringLiteral("Программа завершилась с ошибкой выполнения 200")), qPrintable(Status()));
+    QCOMPARE(Memo()->extraSelections().size(), 1);
+    Memo()->setPlainText(QStringLiteral("begin\n  writeln(1);\nend.\n"));
+    window->statusBar()->clearMessage();
+    QVERIFY2(RunAndWaitFor(QStringLiteral("Программа завершена")), qPrintable(Status()));
+    QVERIFY(Memo()->extraSelections().isEmpty());
+}
+
 void TestRun::russianMessagesWhereTheMessageFileIsBesideTheCompiler()
 {
     const QString fpc = QStandardPaths::findExecutable(QStringLiteral("fpc"));
@@ -575,6 +615,8 @@ void TestRun::warningsAreListedWhileTheProgramStarts()
     QVERIFY2(RunAndWaitFor(QStringLiteral("Программа завершена")), qPrintable(Status()));
     disconnect(seen);
     QCOMPARE(startedStatus, QStringLiteral("Программа запущена в окне терминала. Предупреждений: 1"));
+    // The count stays in the end's sentence.
+    QCOMPARE(Status(), QStringLiteral("Программа завершена. Предупреждений компилятора: 1"));
     QVERIFY(QFile::exists(terminalLog + QStringLiteral(".status")));
     auto* errors = window->findChild<QDialog*>(QStringLiteral("TForm4"));
     QVERIFY(errors && errors->isVisible());
@@ -880,6 +922,42 @@ void TestRun::terminalThatNeverStartsTheProgramIsReported()
     QVERIFY(RunAndWaitForBox(box));
     QVERIFY2(box.Text.contains(QStringLiteral("не запустил программу")), qPrintable(box.Text));
     QVERIFY(!Status().startsWith(QStringLiteral("Программа запущена")));
+}
+
+// Something else in the report's place, put there by a terminal that then
+// waits: never followed, never waited on; the window keeps handling events,
+// and the start limit tells that the program did not start.
+void TestRun::reportThatIsNoRegularFileIsNotRead_data()
+{
+    QTest::addColumn<QByteArray>("plant");
+    QTest::newRow("a link to a report") << QByteArray("printf 'started\\nend exit 0\\n' > ../planted; ln -s ../planted report");
+    QTest::newRow("a FIFO") << QByteArray("mkfifo report");
+    QTest::newRow("a folder") << QByteArray("mkdir report; printf 'started\\n' > report/report");
+}
+
+void TestRun::reportThatIsNoRegularFileIsNotRead()
+{
+    QFETCH(QByteArray, plant);
+    CompilerThatOnlyMakesTheProgram();
+    const QString planting = folder->filePath(QStringLiteral("planting-terminal"));
+    WriteScript(planting, "#!/bin/sh\n" + plant + "\nexec sleep 4\n");
+    environment->Set("TERMINAL", planting.toLocal8Bit());
+    Runner()->SetStartLimit(1500);
+    QStringList statuses;
+    connect(window->statusBar(), &QStatusBar::messageChanged, this, [&statuses](const QString& m) { statuses << m; });
+    int ticks = 0;
+    QTimer ticker;
+    connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
+    ticker.start(50);
+    TBoxSeen box;
+    QVERIFY(RunAndWaitForBox(box));
+    window->statusBar()->disconnect(this);
+    QVERIFY2(box.Text.contains(QStringLiteral("не запустил программу за 1,5 с")) ||
+                 box.Text.contains(QStringLiteral("не запустил программу за 1.5 с")),
+             qPrintable(box.Text));
+    QVERIFY2(ticks >= 20, qPrintable(QString::number(ticks)));
+    for (const QString& status : statuses)
+        QVERIFY2(!status.startsWith(QStringLiteral("Программа")), qPrintable(status));
 }
 
 // A compiler that only makes a program (a copy of true), so that a run is
