@@ -131,6 +131,8 @@ private slots:
     void missingTemporaryFolderFallsBackToTheSystemOne();
     void folderReplacedDuringTheCompileIsRefused();
     void stoppingSignalEndsKodrelAndLeftFoldersAreSwept();
+    void anotherUsersSwapRunsNotItsProgram_data();
+    void anotherUsersSwapRunsNotItsProgram();
 
 private:
     template <typename T>
@@ -1268,6 +1270,104 @@ void TestRun::stoppingSignalEndsKodrelAndLeftFoldersAreSwept()
     QVERIFY(kodrel.waitForFinished(10000));
     QCOMPARE(kodrel.exitStatus(), QProcess::NormalExit);
     QCOMPARE(kodrel.exitCode(), 0);
+}
+
+// Another user (nobody) who may write the temporary folder watches the
+// terminals' command lines and, once a program's path shows there, swaps the
+// folders on its way for its own with its own program, while the terminal
+// waits a moment before it starts the program: before the check (its own
+// runtime folder planted for Qt's fallback), between the check and the
+// start. The program that runs is always Kodrel's.
+void TestRun::anotherUsersSwapRunsNotItsProgram_data()
+{
+    QTest::addColumn<int>("mode");           // of the temporary folder
+    QTest::addColumn<bool>("runtimeFallback");  // XDG_RUNTIME_DIR not the user's
+    QTest::addColumn<bool>("planted");       // Qt's fallback folder made by nobody first
+    QTest::newRow("0777, the temporary folder") << 0777 << false << false;
+    QTest::newRow("0777, Qt's fallback runtime folder in it") << 0777 << true << false;
+    QTest::newRow("0777, the fallback planted before the check") << 0777 << true << true;
+    QTest::newRow("1777, the sticky bit") << 01777 << false << false;
+}
+
+void TestRun::anotherUsersSwapRunsNotItsProgram()
+{
+    QFETCH(int, mode);
+    QFETCH(bool, runtimeFallback);
+    QFETCH(bool, planted);
+    if (geteuid() != 0)
+        QSKIP("needs root, to be another user");
+    if (QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty())
+        QSKIP("setpriv (Debian's util-linux) not found");
+    // nobody may pass through the test's folder to the shared one.
+    QVERIFY(chmod(folder->path().toLocal8Bit().constData(), 0755) == 0);
+    const QString shared = folder->filePath(QStringLiteral("shared"));
+    QVERIFY(QDir().mkpath(shared));
+    QVERIFY(chmod(shared.toLocal8Bit().constData(), mode_t(mode)) == 0);
+    environment->Set("TMPDIR", shared.toLocal8Bit());
+    environment->Set("XDG_RUNTIME_DIR", "");
+    if (runtimeFallback) {
+        const QString notMine = folder->filePath(QStringLiteral("nobodys-runtime"));
+        QVERIFY(MakePrivateFolder(notMine));
+        QVERIFY(chown(notMine.toLocal8Bit().constData(), 65534, 65534) == 0);
+        environment->Set("XDG_RUNTIME_DIR", notMine.toLocal8Bit());
+    }
+    if (planted) {
+        const QString fallback = shared + QStringLiteral("/runtime-root");
+        QVERIFY(MakePrivateFolder(fallback));
+        QVERIFY(chown(fallback.toLocal8Bit().constData(), 65534, 65534) == 0);
+    }
+    const QString marker = folder->filePath(QStringLiteral("attacker-ran"));
+    const QString evil = folder->filePath(QStringLiteral("evil"));
+    WriteScript(evil, "#!/bin/sh\necho attacker > '" + marker.toLocal8Bit() + "'\n");
+    QVERIFY(chmod(evil.toLocal8Bit().constData(), 0755) == 0);
+    const QString attacker = folder->filePath(QStringLiteral("attacker"));
+    const QString log = folder->filePath(QStringLiteral("attacker.log"));
+    WriteScript(attacker,
+                "#!/bin/sh\n"
+                "shared=\"$1\"; evil=\"$2\"\n"
+                "end=$(( $(date +%s) + 20 ))\n"
+                "while [ $(date +%s) -lt $end ]; do\n"
+                "  for c in /proc/[0-9]*/cmdline; do\n"
+                "    p=$(tr '\\0' '\\n' < $c 2>/dev/null | grep '/run-[0-9]*/prog$' | head -n 1)\n"
+                "    [ -n \"$p\" ] || continue\n"
+                "    d=$(dirname \"$p\"); top=$(dirname \"$d\")\n"
+                "    for victim in \"$top\" \"$(dirname \"$top\")\"; do\n"
+                "      if mv \"$victim\" \"$victim.gone\" 2>/dev/null; then\n"
+                "        mkdir -p \"$d\" && cp \"$evil\" \"$p\" && echo \"swapped $victim\"; exit 0\n"
+                "      fi\n"
+                "    done\n"
+                "    echo \"could not swap $top\"; exit 0\n"
+                "  done\n"
+                "done\n");
+    QVERIFY(chmod(attacker.toLocal8Bit().constData(), 0755) == 0);
+    QProcess other;
+    other.setStandardOutputFile(log);
+    other.setProcessChannelMode(QProcess::MergedChannels);
+    other.start(QStringLiteral("setpriv"), {"--reuid=65534", "--regid=65534", "--clear-groups", "--", "/bin/sh",
+                                            attacker, shared, evil});
+    QVERIFY(other.waitForStarted());
+    // The terminal waits before it starts the program: the attacker's time.
+    const QString slow = folder->filePath(QStringLiteral("slow-terminal"));
+    WriteScript(slow, "#!/bin/sh\nlog=\"$KODREL_TEST_TERMINAL_LOG\"\nprintf '%s\\n' \"$@\" > \"$log.args\"\n"
+                      "shift\nsleep 1.5\n\"$@\" < \"$log.input\" > \"$log.output\" 2>&1\n");
+    environment->Set("TERMINAL", slow.toLocal8Bit());
+    NewWindow();
+    Memo()->setPlainText(QStringLiteral("begin\n  writeln('ours');\nend.\n"));
+    TBoxSeen box;
+    ExpectMessageBox(box);
+    const bool ran = RunAndWaitFor(QStringLiteral("Программа завершена"));
+    TMessageBox::ClearAnswers();
+    QVERIFY(other.state() == QProcess::NotRunning || other.waitForFinished(30000));
+    const QString program = QString::fromLocal8Bit(ReadBytes(terminalLog + QStringLiteral(".args"))).section(QLatin1Char('\n'), 2, 2);
+    QVERIFY2(ran, qPrintable(Status() + box.Text));
+    QVERIFY2(!QFile::exists(marker), qPrintable(QString::fromLocal8Bit(ReadBytes(log)) + program));
+    QVERIFY2(ReadBytes(terminalLog + QStringLiteral(".output")).contains("ours"), qPrintable(program));
+    // Where others may write without the sticky bit, nothing of the run.
+    if (!(mode & 01000))
+        QVERIFY2(!program.startsWith(shared), qPrintable(program));
+    delete window;
+    window = nullptr;
+    QDir(shared).removeRecursively();
 }
 
 int main(int argc, char** argv)
