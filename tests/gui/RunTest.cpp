@@ -16,6 +16,7 @@
 #include <QRadioButton>
 #include <QStandardPaths>
 #include <QStatusBar>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QMenu>
 #include <QTemporaryDir>
@@ -131,6 +132,8 @@ private slots:
     void missingTemporaryFolderFallsBackToTheSystemOne();
     void folderReplacedDuringTheCompileIsRefused();
     void stoppingSignalEndsKodrelAndLeftFoldersAreSwept();
+    void fullDiskIsNamedAsSuch();
+    void manyRunsKeepTheirFoldersSmall();
     void anotherUsersSwapRunsNotItsProgram_data();
     void anotherUsersSwapRunsNotItsProgram();
 
@@ -1270,6 +1273,100 @@ void TestRun::stoppingSignalEndsKodrelAndLeftFoldersAreSwept()
     QVERIFY(kodrel.waitForFinished(10000));
     QCOMPARE(kodrel.exitStatus(), QProcess::NormalExit);
     QCOMPARE(kodrel.exitCode(), 0);
+}
+
+// The real compiler on a file system too small for the program: a full
+// disk, with the folder, not a missing linker (whose message the linker's
+// own line "final link failed" would suggest).
+void TestRun::fullDiskIsNamedAsSuch()
+{
+    const QString small = folder->filePath(QStringLiteral("small"));
+    QDir().mkpath(small);
+    QProcess mounting;
+    mounting.start(QStringLiteral("mount"), {"-t", "tmpfs", "-o", "size=100k,mode=0700", "tmpfs", small});
+    if (!mounting.waitForFinished(10000) || mounting.exitCode() != 0)
+        QSKIP("cannot mount a small file system here");
+    environment->Set("XDG_RUNTIME_DIR", small.toLocal8Bit());
+    NewWindow();
+    Memo()->setPlainText(QStringLiteral("begin\n  writeln(1);\nend.\n"));
+    TBoxSeen box;
+    const bool shown = RunAndWaitForBox(box);
+    delete window;
+    window = nullptr;
+    QProcess::execute(QStringLiteral("umount"), {small});
+    QVERIFY(shown);
+    QVERIFY2(box.Text.contains(QStringLiteral("диск заполнен")) && box.Text.contains(small + QStringLiteral("/kodrel-run-")),
+             qPrintable(box.Text));
+    QVERIFY2(box.Text.contains(QStringLiteral("No space left on device")), qPrintable(box.Text));
+    QVERIFY2(!box.Text.contains(QStringLiteral("binutils")), qPrintable(box.Text));
+}
+
+namespace {
+
+// The bytes of the files under a folder.
+qint64 FolderSize(const QString& path)
+{
+    qint64 size = 0;
+    QDirIterator files(path, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        files.next();
+        size += files.fileInfo().size();
+    }
+    return size;
+}
+
+}  // namespace
+
+// 200 runs in a row of a program the real compiler made (its object file
+// too), ending at once: the run folders stay under 2 MB all along; and runs
+// whose programs keep running: at most the last few folders are kept.
+void TestRun::manyRunsKeepTheirFoldersSmall()
+{
+    const QString made = folder->filePath(QStringLiteral("made"));
+    QVERIFY(QDir().mkpath(made));
+    WriteBytes(made + QStringLiteral("/prog.pas"), "uses crt;\nvar s: string;\nbegin\n  readln(s);\nend.\n");
+    QProcess fpc;
+    fpc.setWorkingDirectory(made);
+    fpc.start(QStringLiteral("fpc"), {"-Cr", "-Co", "-Ci", "-gl", "-vq", "prog.pas"});
+    QVERIFY(fpc.waitForFinished(60000) && fpc.exitCode() == 0);
+    const QString copier = folder->filePath(QStringLiteral("fpc-copies"));
+    WriteScript(copier, "#!/bin/sh\n/bin/cp '" + made.toLocal8Bit() + "/prog' '" + made.toLocal8Bit() + "/prog.o' .\n");
+    environment->Set("KODREL_FPC", copier.toLocal8Bit());
+    Memo()->setPlainText(QStringLiteral("begin\nend.\n"));
+    const qint64 perRun = QFileInfo(made + QStringLiteral("/prog")).size() + QFileInfo(made + QStringLiteral("/prog.o")).size();
+    WriteBytes(terminalLog + QStringLiteral(".input"), "x\n");
+    QString root;
+    qint64 largest = 0;
+    for (int run = 0; run < 200; ++run) {
+        window->statusBar()->clearMessage();
+        QVERIFY2(RunAndWaitFor(QStringLiteral("Программа завершена")), qPrintable(QString::number(run) + Status()));
+        if (root.isEmpty())
+            root = QFileInfo(QFileInfo(QString::fromLocal8Bit(ReadBytes(terminalLog + QStringLiteral(".args")))
+                                           .section(QLatin1Char('\n'), 2, 2))
+                                 .absolutePath())
+                       .absolutePath();
+        largest = qMax(largest, FolderSize(root));
+    }
+    qInfo("200 runs of %lld bytes each: at most %lld bytes of run folders", perRun, largest);
+    QVERIFY2(largest < 2 * 1024 * 1024, qPrintable(QString::number(largest)));
+    // Programs that keep running, each waiting for a line: the oldest
+    // folders go beyond the last few.
+    const QString input = terminalLog + QStringLiteral(".input");
+    QFile::remove(input);
+    QVERIFY(mkfifo(input.toLocal8Bit().constData(), 0600) == 0);
+    QFile lines(input);
+    QVERIFY(lines.open(QIODevice::ReadWrite));
+    for (int run = 0; run < 6; ++run) {
+        window->statusBar()->clearMessage();
+        QVERIFY2(RunAndWaitFor(QStringLiteral("Программа запущена")), qPrintable(Status()));
+        const QStringList kept = QDir(root).entryList({QStringLiteral("run-*")}, QDir::Dirs);
+        QVERIFY2(kept.size() <= TProgramRunner::kKeptRuns && kept.size() == qMin(run + 1, TProgramRunner::kKeptRuns),
+                 qPrintable(kept.join(QLatin1Char(' '))));
+        largest = qMax(largest, FolderSize(root));
+    }
+    QVERIFY2(largest < 2 * 1024 * 1024, qPrintable(QString::number(largest)));
+    lines.close();  // they all end
+    QTRY_VERIFY_WITH_TIMEOUT(QDir(root).entryList({QStringLiteral("run-*")}, QDir::Dirs).isEmpty(), 10000);
 }
 
 // Another user (nobody) who may write the temporary folder watches the
