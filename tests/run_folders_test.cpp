@@ -60,6 +60,7 @@ private slots:
     void leftFoldersAreSweptByNameOwnerAndProcess();
     void folderOthersMayChangeIsNotSwept();
     void sweepFollowsNoLinkSwappedInWhileItRuns();
+    void removalTakesOnlyTheFolderOfItsIdentity();
     void ownFolderGoesWithoutFollowingALink();
     void runFolderGoesAlone();
     void reportIsReadOnlyAsARegularFile();
@@ -202,6 +203,10 @@ void TestRunFolders::leftFoldersAreSweptByNameOwnerAndProcess()
     const QString victim = Path("victim");
     QVERIFY(MakeFolder(victim, 0700));
     Write(victim + QStringLiteral("/homework.pas"), "begin end.\n");
+    // Another instance that still runs.
+    QProcess live;
+    live.start(QStringLiteral("sleep"), {QStringLiteral("30")});
+    QVERIFY(live.waitForStarted());
     const struct {
         QString Name;
         bool Swept;
@@ -214,6 +219,7 @@ void TestRunFolders::leftFoldersAreSweptByNameOwnerAndProcess()
         {QStringLiteral("kodrel-run--aB3dE6"), false},
         {QStringLiteral("xkodrel-run-%1-aB3dE6").arg(dead), false},
         {QStringLiteral("kodrel-run-%1-aB3dE6").arg(QCoreApplication::applicationPid()), false},
+        {QStringLiteral("kodrel-run-%1-aB3dE6").arg(live.processId()), false},
     };
     for (const auto& c : cases) {
         QVERIFY(MakeFolder(parent + QLatin1Char('/') + c.Name + QStringLiteral("/run-1"), 0700));
@@ -237,6 +243,29 @@ void TestRunFolders::leftFoldersAreSweptByNameOwnerAndProcess()
     QVERIFY(QFileInfo::exists(victim + QStringLiteral("/homework.pas")));
     if (root)
         QVERIFY(QFileInfo::exists(others));
+    live.kill();
+    live.waitForFinished();
+}
+
+// Removed only while it is the folder made: another folder put under its
+// name (another identity) stays.
+void TestRunFolders::removalTakesOnlyTheFolderOfItsIdentity()
+{
+    const QString parent = Path("parent");
+    QVERIFY(MakeFolder(parent, 0700));
+    std::string made, error;
+    kodrel::os::TFolderIdentity identity;
+    QVERIFY(kodrel::os::MakePrivateFolder(parent.toStdString(), "kodrel-run-1-", made, identity, error));
+    const QString name = QFileInfo(QString::fromStdString(made)).fileName();
+    QVERIFY(QDir().rename(QString::fromStdString(made), Path("away")));
+    QVERIFY(MakeFolder(QString::fromStdString(made), 0700));
+    Write(QString::fromStdString(made) + QStringLiteral("/keep"), "x");
+    QVERIFY(!kodrel::os::RemoveOwnFolder(parent.toStdString(), name.toStdString(), &identity));
+    QVERIFY(QFileInfo::exists(QString::fromStdString(made) + QStringLiteral("/keep")));
+    QVERIFY(QDir().rename(QString::fromStdString(made), Path("other")));
+    QVERIFY(QDir().rename(Path("away"), QString::fromStdString(made)));
+    QVERIFY(kodrel::os::RemoveOwnFolder(parent.toStdString(), name.toStdString(), &identity));
+    QVERIFY(!QFileInfo::exists(QString::fromStdString(made)));
 }
 
 // A parent that others may write without the sticky bit is not swept at
@@ -368,6 +397,12 @@ void TestRunFolders::reportIsReadOnlyAsARegularFile()
     QVERIFY(QFile::remove(report));
     QVERIFY(mkfifo(report.toLocal8Bit().constData(), 0600) == 0);
     QCOMPARE(ReadReport(run).Started, false);
+    // One with a report waiting in it.
+    QFile fifo(report);
+    QVERIFY(fifo.open(QIODevice::ReadWrite));
+    QVERIFY(fifo.write("started\n") == 8 && fifo.flush());
+    QCOMPARE(ReadReport(run).Started, false);
+    fifo.close();
     QVERIFY(QFile::remove(report));
     QVERIFY(MakeFolder(report, 0700));
     QCOMPARE(ReadReport(run).Started, false);
