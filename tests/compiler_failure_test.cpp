@@ -2,12 +2,18 @@
 // program's errors, and what their likely cause is.
 
 #include <algorithm>
+#include <clocale>
+#include <cstdlib>
 #include <cerrno>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
 #include "CompilerFailure.h"
 
@@ -75,7 +81,9 @@ TEST(ToolFailureCause, FullDiskFirstThenTheLinkerThenWhatCannotBeWritten)
         {9013, "/usr/bin/ld.bfd: final link failed: No space left on device", TToolFailure::DiskFull},
         {9013, "/usr/bin/ld: prog: Disk quota exceeded", TToolFailure::DiskFull},
         {9003, "Error: Can't create object file: prog.o (error code: 28)", TToolFailure::DiskFull},
+#ifdef EDQUOT  // Linux's number of a spent quota (not on Windows)
         {9003, "Error: Can't create object file: prog.o (error code: 122)", TToolFailure::DiskFull},
+#endif
         {9003, "Error: Can't create object file: prog.o (error code: 13)", TToolFailure::CannotWrite},
         {9003, "Error: Can't create object file: prog.o (error code: 280)", TToolFailure::CannotWrite},
         {9013, "/usr/bin/ld: cannot find -lc", TToolFailure::Linker},
@@ -130,5 +138,33 @@ TEST(ToolFailureCause, FullDiskTextsHoldTheSystemsOwnWords)
     EXPECT_TRUE(holds("Disk quota exceeded"));
     EXPECT_TRUE(holds(std::strerror(ENOSPC)));
 }
+
+#ifndef _WIN32
+// In a Russian locale, made for the test in a folder of its own, the C
+// library's own Russian words are among them.
+TEST(ToolFailureCause, FullDiskTextsInTheUsersLanguage)
+{
+    char folder[] = "/tmp/kodrel-locale-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string made = std::string(folder) + "/ru_RU.UTF-8";
+    const std::string command = "localedef -i ru_RU -f UTF-8 '" + made + "' >/dev/null 2>&1";
+    const bool built = std::system(command.c_str()) == 0 || access((made + "/LC_MESSAGES").c_str(), F_OK) == 0;
+    const std::string saved = std::getenv("LOCPATH") ? std::getenv("LOCPATH") : "";
+    setenv("LOCPATH", folder, 1);
+    const bool russian = built && std::setlocale(LC_MESSAGES, "ru_RU.UTF-8") != nullptr;
+    const std::string text = std::strerror(ENOSPC);
+    const std::vector<std::string> texts = kodrel::compiler::FullDiskTexts();
+    std::setlocale(LC_MESSAGES, "C");
+    if (saved.empty())
+        unsetenv("LOCPATH");
+    else
+        setenv("LOCPATH", saved.c_str(), 1);
+    std::system(("rm -rf '" + std::string(folder) + "'").c_str());
+    if (!russian || text == "No space left on device")
+        GTEST_SKIP() << "no Russian locale or no Russian messages of the C library (Debian's locales, libc-l10n)";
+    EXPECT_NE(std::find(texts.begin(), texts.end(), text), texts.end()) << text;
+    EXPECT_TRUE(kodrel::compiler::SaysDiskFull("/usr/bin/ld.bfd: final link failed: " + text, texts));
+}
+#endif
 
 }  // namespace

@@ -375,10 +375,12 @@ void TestRunFolders::runFolderGoesAlone()
     folders.RemoveRunFolder(first);
     QVERIFY(!QFileInfo::exists(first));
     QVERIFY(QFileInfo(second).isDir());
-    const QString outside = Path("outside/run-1");
+    // Of the same name as the second.
+    const QString outside = Path("outside/") + QFileInfo(second).fileName();
     QVERIFY(MakeFolder(outside, 0700));
     folders.RemoveRunFolder(outside);
     QVERIFY(QFileInfo(outside).isDir());
+    QVERIFY(QFileInfo(second).isDir());
 }
 
 // Read as a regular file only: a link, a FIFO or a folder in its place is
