@@ -978,7 +978,8 @@ void TestRun::CompilerThatOnlyMakesTheProgram()
 // Each terminal as Debian 12 has it, by its program's base name: the words
 // it gets before kodrel-run, and whether it is one that hands the command
 // over to an instance already running and ends at once. A stand-in of that
-// name records its call and runs the command as the real one would.
+// name records its call and runs the command as the real one would (one
+// that hands over, a moment after it has ended).
 void TestRun::eachKnownTerminalIsCalledItsOwnWay_data()
 {
     QTest::addColumn<QString>("name");
@@ -1035,12 +1036,14 @@ void TestRun::eachKnownTerminalIsCalledItsOwnWay()
                           "  c=$1; shift 2; set -- \"$c\" \"$@\"\n"
                           "fi\n"
                           "if [ -n \"$KODREL_TEST_HANDS_OVER\" ]; then\n"
-                          "  ( \"$@\" < \"$log.input\" > \"$log.output\" 2>&1 & )\n"
+                          "  ( sleep $KODREL_TEST_HANDS_OVER; \"$@\" < \"$log.input\" > \"$log.output\" 2>&1 ) &\n"
                           "  exit 0\n"
                           "fi\n"
                           "\"$@\" < \"$log.input\" > \"$log.output\" 2>&1\n");
     environment->Set("KODREL_TEST_BEFORE", QByteArray::number(before.size()));
-    environment->Set("KODREL_TEST_HANDS_OVER", handsOver ? "1" : "");
+    // After a moment; once, later than a terminal not known would be
+    // waited for.
+    environment->Set("KODREL_TEST_HANDS_OVER", !handsOver ? "" : name == QLatin1String("gnome-terminal") ? "2" : "0.5");
     environment->Set("KODREL_TEST_NO_STAYS", staysKnown ? "" : "1");
     // Named in TERMINAL, and found as x-terminal-emulator, a link to it.
     const QString alternatives = folder->filePath(QStringLiteral("alternatives"));
@@ -1096,6 +1099,10 @@ void TestRun::terminalThatEndsWithoutStartingIsReportedAtOnce_data()
         << QStringLiteral("xterm") << QByteArray("#!/bin/sh\nexit 0\n") << QStringList{"код завершения 0"};
     QTest::newRow("ends well without running it, not known")
         << QStringLiteral("my-terminal") << QByteArray("#!/bin/sh\nexit 0\n") << QStringList{"код завершения 0"};
+    QTest::newRow("hands the command over, and fails")
+        << QStringLiteral("gnome-terminal")
+        << QByteArray("#!/bin/sh\necho '# Error creating terminal: no server' >&2\nexit 1\n")
+        << QStringList{"код завершения 1", "Error creating terminal"};
     QTest::newRow("killed") << QStringLiteral("st") << QByteArray("#!/bin/sh\necho 'st: bye'\nkill -KILL $$\n")
                             << QStringList{"сигнал 9", "st: bye"};
 }
