@@ -179,6 +179,7 @@ void TestRun::init()
                 "pwd > \"$log.folder\"\n"
                 "stat -c %a . .. > \"$log.modes\"\n"
                 "cp prog.pas \"$log.source\"\n"
+                "ls > \"$log.files\"\n"
                 "while [ $# -gt 0 ] && [ \"$1\" != -e ]; do shift; done\n"
                 "[ \"$1\" = -e ] || exit 2\n"
                 "shift\n"
@@ -284,6 +285,8 @@ void TestRun::runsTheViewsProgramInATerminal()
     // save would write.
     QCOMPARE(ReadBytes(terminalLog + QStringLiteral(".modes")), QByteArray("700\n700\n"));
     QCOMPARE(ReadBytes(terminalLog + QStringLiteral(".source")), CodeViewText(Memo()).toLatin1());
+    // The object file has gone after the compile.
+    QCOMPARE(ReadBytes(terminalLog + QStringLiteral(".files")), QByteArray("prog\nprog.pas\nterminal-output\n"));
     // The run's folder goes once its program has ended and its terminal is
     // gone; the private folder stays for the next runs.
     const QString runFolder = QFileInfo(program).absolutePath();
@@ -311,6 +314,13 @@ void TestRun::brokenProgramListsItsErrorsWithTheCaretOnTheFirst()
 
     QVERIFY2(RunAndWaitFor(QStringLiteral("Ошибок компиляции: ")), qPrintable(Status()));
     QVERIFY(Run()->isEnabled());
+    // The run's folder has gone with the compile: nothing of it is needed.
+    const QStringList roots = QDir(qEnvironmentVariable("XDG_RUNTIME_DIR"))
+                                  .entryList({QStringLiteral("kodrel-run-%1-*").arg(QCoreApplication::applicationPid())},
+                                             QDir::Dirs);
+    QCOMPARE(roots.size(), 1);
+    QCOMPARE(QDir(qEnvironmentVariable("XDG_RUNTIME_DIR") + QLatin1Char('/') + roots[0]).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+             QStringList());
     auto* errors = window->findChild<QDialog*>(QStringLiteral("TForm4"));
     QVERIFY(errors && errors->isVisible());
     QVERIFY(!errors->isModal());
@@ -373,9 +383,16 @@ void TestRun::eachRunHasAFolderOfItsOwn()
     QCOMPARE(QFileInfo(QFileInfo(second).absolutePath()).absolutePath(), root);
     QTRY_VERIFY(!QFileInfo::exists(QFileInfo(second).absolutePath()));
     QVERIFY(QFile::exists(first));  // the first program still runs
-    // Its line comes, and the input ends there (where kodrel-run waits for
-    // its key): it ends, its terminal too, and its folder goes.
+    // Its line comes: it ends, and kodrel-run waits for its key in the
+    // terminal, whose run's folder stays through the next run's tidying.
     QVERIFY(line.write("\n") == 1 && line.flush());
+    QTRY_VERIFY(ReadBytes(QFileInfo(first).absolutePath() + QStringLiteral("/report")).contains("end"));
+    window->statusBar()->clearMessage();
+    QVERIFY(RunAndWaitFor(QStringLiteral("Программа завершена")));
+    QVERIFY(QFileInfo(first).absolutePath() != QFileInfo(QString::fromLocal8Bit(ReadBytes(terminalLog + QStringLiteral(".args"))).section(QLatin1Char('\n'), 2, 2)).absolutePath());
+    QVERIFY(QFile::exists(first));
+    // The input ends there: the key comes, the terminal ends, and the
+    // folder goes.
     line.close();
     QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(QFileInfo(first).absolutePath()), 10000);
     QVERIFY(QFileInfo(root).isDir());
