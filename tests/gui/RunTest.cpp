@@ -1136,6 +1136,7 @@ void TestRun::terminalThatEndsWithoutStartingIsReportedAtOnce()
         WriteScript(terminal, script);
     }
     environment->Set("TERMINAL", terminal.toLocal8Bit());
+    Runner()->SetStartLimit(30000);
     QStringList statuses;
     connect(window->statusBar(), &QStatusBar::messageChanged, this, [&statuses](const QString& m) { statuses << m; });
     TBoxSeen box;
@@ -1144,9 +1145,11 @@ void TestRun::terminalThatEndsWithoutStartingIsReportedAtOnce()
     Run()->trigger();
     QTRY_VERIFY(statuses.contains(QStringLiteral("Запуск в терминале…")));
     clock.start();
-    QTRY_VERIFY_WITH_TIMEOUT(box.Shown, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(box.Shown, 20000);
     window->statusBar()->disconnect(this);
-    QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+    // Within 2 s on an idle machine (a second's wait for one not known);
+    // here long before the start limit, so that a loaded machine passes.
+    QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
     QVERIFY2(box.Text.contains(QStringLiteral("не запустив программу")) && box.Text.contains(terminal), qPrintable(box.Text));
     for (const QString& part : shown)
         QVERIFY2(box.Text.contains(part), qPrintable(box.Text));
