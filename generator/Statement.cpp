@@ -46,7 +46,9 @@ std::string StatementText(const TGenerationOptions& options)
         text += options.ElementType == etInteger ? "целых чисел" : "вещественных чисел";
     else
         text += "из " + options.SizeText + " " + ElementsAfterNumber(options, options.SizeText);
-    const bool one = !options.SizeInProgram && ElementsAfterNumber(options, options.SizeText).find("числа") != std::string::npos;
+    const std::string& size = options.SizeText;
+    const bool one = !options.SizeInProgram && !size.empty() && size.find_first_not_of('0') == size.size() - 1 &&
+                     size.back() == '1';
     if (!manual)
         text += ", заполненный случайными числами от 0 до 99.";
     else

@@ -101,6 +101,25 @@ TTestSize TestSizeOf(const TGenerationOptions& options)
     return size;
 }
 
+namespace {
+
+// Whether no element below the threshold, on a fixed size of integers, makes
+// a product of every element (all of them at least the threshold) too large
+// for the 16-bit integer of the program: then no test can have it.
+bool NoneBelowOverflows(const TGenerationOptions& o, const TTestSize& size, const std::vector<TThreshold>& thresholds,
+                        const TThreshold& threshold)
+{
+    if (threshold.Above || o.ElementType != etInteger || !size.Fixed || *threshold.Value < 2)
+        return false;
+    const double least = std::ceil(*threshold.Value);
+    bool everyElement = o.ProductAll;
+    for (const TThreshold& other : thresholds)
+        everyElement = everyElement || (other.Product && other.Above && other.Value && *other.Value < least);
+    return everyElement && std::pow(least, *size.Fixed) > 32767;
+}
+
+}  // namespace
+
 std::vector<TEdgeCase> EdgeCasesFor(const TGenerationOptions& o)
 {
     const TTestSize size = TestSizeOf(o);
@@ -117,10 +136,12 @@ std::vector<TEdgeCase> EdgeCasesFor(const TGenerationOptions& o)
         add(TEdge::ZeroQualifies, &TaskOf(&O::ProductAll));
         add(TEdge::Negative, &TaskOf(&O::ProductAll));
     }
-    for (const TThreshold& threshold : ThresholdsOf(o)) {
+    const std::vector<TThreshold> thresholds = ThresholdsOf(o);
+    for (const TThreshold& threshold : thresholds) {
         if (!threshold.Value)
             continue;
-        add(TEdge::NoneQualifies, threshold.Task);
+        if (!NoneBelowOverflows(o, size, thresholds, threshold))
+            add(TEdge::NoneQualifies, threshold.Task);
         add(TEdge::EqualsThreshold, threshold.Task);
         if (threshold.Product && (threshold.Above ? *threshold.Value < 0 : *threshold.Value > 0))
             add(TEdge::ZeroQualifies, threshold.Task);
