@@ -36,6 +36,13 @@ void Refuse(const std::string& message)
     os::WriteMessage("kodrel-gen: " + message);
 }
 
+// A fault in the options found only now, told as the parser tells one.
+int RefuseUsage(const std::string& message)
+{
+    os::WriteMessage("kodrel-gen: " + message + "; see kodrel-gen --help");
+    return kExitUsage;
+}
+
 // The incomplete-choices message, as for the program.
 bool Complete(const TGenerationOptions& options)
 {
@@ -127,8 +134,7 @@ bool TestsOf(const TCommand& command, const teach::TToolchain& toolchain, const 
     }
     const std::string reason = teach::UncheckableReason(command.Options);
     if (!reason.empty()) {
-        Refuse(reason);
-        status = kExitUsage;
+        status = RefuseUsage(reason);
         return false;
     }
     const teach::TReferenceTests made = teach::MakeReferenceTests(
@@ -173,18 +179,15 @@ int WriteVariants(const TCommand& command)
         request.SizeInProgram = true;
     else if (command.SizeGiven)
         request.Size = command.Options.SizeText;
-    if (request.Size && !teach::TestSizeOf(command.Options).Valid) {
-        Refuse("--variants needs a size from 1 to 99, not \"" + Printable(*request.Size) + "\"");
-        return kExitUsage;
-    }
+    if (request.Size && !teach::TestSizeOf(command.Options).Valid)
+        return RefuseUsage("--variants needs a size from 1 to 99, not \"" + Printable(*request.Size) + "\"");
 
     const teach::TToolchain toolchain = teach::FindToolchain();
     teach::TClassResult made;
     try {
         made = teach::MakeClassSet(toolchain, request);
     } catch (const teach::TVariantError& error) {
-        Refuse(error.Message);
-        return kExitUsage;
+        return RefuseUsage(error.Message);
     }
     if (!made.Failure.empty()) {
         Refuse(made.Failure);
@@ -211,10 +214,9 @@ int CheckPrograms(const TCommand& command)
     }
     std::error_code error;
     if (fs::is_directory(fs::u8path(command.CheckPath), error)) {
-        if (!command.VariantPath) {
-            Refuse("--check of a folder needs --variant: a variant's folder, or the class's with the variant's number in each file name");
-            return kExitUsage;
-        }
+        if (!command.VariantPath)
+            return RefuseUsage("--check of a folder needs --variant: a variant's folder, or the class's with the "
+                               "variant's number in each file name");
         const std::vector<teach::TPupilResult> pupils =
             teach::CheckPupils(toolchain, command.CheckPath, *command.VariantPath);
         if (pupils.empty()) {

@@ -68,11 +68,11 @@ TClassResult MakeClassSet(const TToolchain& toolchain, const TVariantRequest& re
 {
     TClassResult result;
     result.Set.Seed = request.Seed;
+    const std::vector<TGenerationOptions> chosen = ChooseVariants(request);
     if (toolchain.Compiler.empty()) {
         result.Failure = NoCompilerText();
         return result;
     }
-    const std::vector<TGenerationOptions> chosen = ChooseVariants(request);
     const TWorkFolder work;
     if (work.Path().empty()) {
         result.Failure = "Не удалось создать папку для эталонных программ: " + work.Failure() + ".";
