@@ -64,7 +64,8 @@ std::string VariantFolderName(std::size_t number, std::size_t count)
     return "variant-" + digits;
 }
 
-TClassResult MakeClassSet(const TToolchain& toolchain, const TVariantRequest& request, std::size_t tests)
+TClassResult MakeClassSet(const TToolchain& toolchain, const TVariantRequest& request, std::size_t tests,
+                          std::size_t threads)
 {
     TClassResult result;
     result.Set.Seed = request.Seed;
@@ -92,7 +93,7 @@ TClassResult MakeClassSet(const TToolchain& toolchain, const TVariantRequest& re
         failures[i] = made.Failure;
         variant.Elements = std::move(made.Elements);
         variant.Tests = std::move(made.Tests);
-    });
+    }, threads ? threads : 8);
     for (std::size_t i = 0; i < failures.size(); ++i) {
         if (!failures[i].empty()) {
             result.Failure = "Вариант " + std::to_string(i + 1) + ": " + failures[i];
@@ -147,7 +148,8 @@ bool IsClassFolder(const std::string& folder)
     return false;
 }
 
-std::vector<TPupilResult> CheckPupils(const TToolchain& toolchain, const std::string& pupils, const std::string& variants)
+std::vector<TPupilResult> CheckPupils(const TToolchain& toolchain, const std::string& pupils, const std::string& variants,
+                                      std::size_t threads)
 {
     std::vector<fs::path> programs;
     std::error_code error;
@@ -201,7 +203,7 @@ std::vector<TPupilResult> CheckPupils(const TToolchain& toolchain, const std::st
         } else {
             pupil.Report = CheckProgram(toolchain, source, tests.Tests);
         }
-    });
+    }, threads ? threads : 8);
     return results;
 }
 

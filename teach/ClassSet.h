@@ -39,8 +39,10 @@ struct TClassResult {
 };
 
 // Chooses the variants (throws TVariantError) and makes their tests, each
-// reference compiled once, the variants on a few threads.
-TClassResult MakeClassSet(const TToolchain& toolchain, const TVariantRequest& request, std::size_t tests = 6);
+// reference compiled once, the variants on as many threads as there are
+// processors (at most `threads`, when given).
+TClassResult MakeClassSet(const TToolchain& toolchain, const TVariantRequest& request, std::size_t tests = 6,
+                          std::size_t threads = 0);
 
 // "variant-07": numbered with at least two digits, as many as the count has.
 std::string VariantFolderName(std::size_t number, std::size_t count);
@@ -72,6 +74,6 @@ struct TPupilResult {
 // against one variant, or, for a class's folder, each against the variant
 // whose number its name holds (the last number in it: "ivanov-07.pas").
 std::vector<TPupilResult> CheckPupils(const TToolchain& toolchain, const std::string& pupils,
-                                      const std::string& variants);
+                                      const std::string& variants, std::size_t threads = 0);
 
 }  // namespace kodrel::teach
