@@ -200,8 +200,19 @@ int WriteVariants(const TCommand& command)
         TestsWord(tests) + ": " + folder.u8string());
     Say("Для раздачи: " + (folder / "variants.html").u8string());
     Say("Ответы: " + (folder / "answers.html").u8string());
-    Say("Тот же набор снова: kodrel-gen --variants " + std::to_string(request.Count) + " --seed " +
-        std::to_string(request.Seed) + " ...");
+    // The same set again: the options that made it, with its seed.
+    std::string again = "kodrel-gen --variants " + std::to_string(request.Count) + " --seed " + std::to_string(request.Seed);
+    if (command.Tasks)
+        again += " --tasks " + std::to_string(*command.Tasks);
+    for (std::size_t i = 0; i < command.From.size(); ++i)
+        again += (i == 0 ? " --from " : ",") + command.From[i];
+    if (command.TypeGiven)
+        again += command.Options.ElementType == etInteger ? " --type integer" : " --type real";
+    if (command.Options.SizeInProgram)
+        again += " --size-in-program";
+    else if (command.SizeGiven)
+        again += " --size " + command.Options.SizeText;
+    Say("Тот же набор снова: " + again + " -o " + Printable(*command.OutputPath));
     return 0;
 }
 

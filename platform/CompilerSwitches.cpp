@@ -93,7 +93,7 @@ std::string FindMessageFile(const std::string& compiler)
 std::string FindCompiler()
 {
     const std::string named = EnvironmentVariable("KODREL_FPC");
-    return FindExecutable(named.empty() ? "fpc" : named);
+    return LocateProgram(named.empty() ? "fpc" : named);
 }
 
 }  // namespace kodrel::os

@@ -330,7 +330,7 @@ TRunResult RunLimited(const TRunRequest& request)
     return result;
 }
 
-std::string FindExecutable(const std::string& name)
+std::string LocateProgram(const std::string& name)
 {
     const auto runnable = [](const std::string& path) {
         struct stat st {};
@@ -358,7 +358,7 @@ std::string FindExecutable(const std::string& name)
             folder = ".";
         const std::string candidate = folder + "/" + name;
         if (runnable(candidate))
-            return candidate[0] == '/' ? candidate : FindExecutable(candidate);
+            return candidate[0] == '/' ? candidate : LocateProgram(candidate);
         begin = end + 1;
     }
     return {};
@@ -577,7 +577,7 @@ TRunResult RunLimited(const TRunRequest& request)
     return result;
 }
 
-std::string FindExecutable(const std::string& name)
+std::string LocateProgram(const std::string& name)
 {
     if (name.empty())
         return {};

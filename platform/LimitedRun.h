@@ -62,7 +62,7 @@ TRunResult RunLimited(const TRunRequest& request);
 
 // A program named by a path (with a folder separator), or found by its name
 // on PATH (with .exe on Windows); empty when there is none.
-std::string FindExecutable(const std::string& name);
+std::string LocateProgram(const std::string& name);
 
 // An environment variable's value, UTF-8 on Windows; empty when unset.
 std::string EnvironmentVariable(const std::string& name);

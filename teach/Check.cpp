@@ -101,13 +101,13 @@ TToolchain FindToolchain()
         toolchain.MessageFile = os::FindMessageFile(toolchain.Compiler);
 #ifndef _WIN32
     const std::string named = os::EnvironmentVariable("KODREL_BWRAP");
-    toolchain.Sandbox = os::FindExecutable(named.empty() ? "bwrap" : named);
+    toolchain.Sandbox = os::LocateProgram(named.empty() ? "bwrap" : named);
     if (!toolchain.Sandbox.empty()) {
         // Bubblewrap that cannot make its namespaces here (a container that
         // forbids them) would fail every run: it is tried once.
         const TWorkFolder folder;
         os::TRunRequest probe;
-        probe.Command = {os::FindExecutable("true")};
+        probe.Command = {os::LocateProgram("true")};
         probe.Folder = folder.Path();
         probe.Sandbox = toolchain.Sandbox;
         probe.Environment = {"PATH=/usr/bin:/bin"};
