@@ -226,6 +226,10 @@ TEST_F(Check, ACompileErrorIsToldWithItsLine)
     ASSERT_EQ(report.CompilerMessages.size(), 1u);
     EXPECT_EQ(report.CompilerMessages[0].rfind("prog.pas(2,3) ", 0), 0u) << report.CompilerMessages[0];
     EXPECT_NE(report.CompilerMessages[0].find("(5000)"), std::string::npos);
+    // In Russian where Free Pascal's message file is there, as F9 has it.
+    if (!toolchain_.MessageFile.empty()) {
+        EXPECT_NE(report.CompilerMessages[0].find("Ошибка"), std::string::npos) << report.CompilerMessages[0];
+    }
 }
 
 TEST_F(Check, ATestOnWhichTheReferenceFailsIsReplaced)

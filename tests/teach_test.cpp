@@ -9,6 +9,8 @@
 #include <set>
 
 #include "ClassSet.h"
+#include "CompilerSwitches.h"
+#include "Process.h"
 #include "GeneratorFixtures.h"
 #include "Numbers.h"
 #include "Pages.h"
@@ -457,6 +459,32 @@ TEST(Pages, ResultsHaveAPupilARowAndTheFirstProblem)
     EXPECT_NE(page.find("<td class=\"failed\">неверно</td>"), std::string::npos);
     EXPECT_NE(page.find("petrova; &quot;2&quot;"), std::string::npos);
     EXPECT_NE(page.find("@page { size: A4;"), std::string::npos);
+}
+
+TEST(CompilerSwitches, AreF9sWithTheMessageFile)
+{
+    EXPECT_EQ(os::CompilerSwitches(""), (std::vector<std::string>{"-Cr", "-Co", "-Ci", "-gl", "-vq"}));
+    EXPECT_EQ(os::CompilerSwitches("/m/errorru.msg"),
+              (std::vector<std::string>{"-Cr", "-Co", "-Ci", "-gl", "-vq", "-Fr/m/errorru.msg"}));
+}
+
+// Debian's layout, and two versions of which the compiler's own is taken.
+TEST(CompilerSwitches, FindTheCompilersOwnRussianMessages)
+{
+    TTempDir dir;
+    const std::filesystem::path root = dir.Path();
+    std::filesystem::create_directories(root / "bin");
+    for (const char* version : {"3.2.2", "3.3.1"}) {
+        std::filesystem::create_directories(root / "lib" / "x86_64-linux-gnu" / "fpc" / version / "msg");
+        WriteFile(root / "lib" / "x86_64-linux-gnu" / "fpc" / version / "msg" / "errorru.msg", "#");
+    }
+    WriteFile(root / "bin" / "x86_64-linux-gnu-fpc-3.2.2", "");
+    EXPECT_EQ(std::filesystem::path(os::FindMessageFile((root / "bin" / "x86_64-linux-gnu-fpc-3.2.2").string())),
+              (root / "lib" / "x86_64-linux-gnu" / "fpc" / "3.2.2" / "msg" / "errorru.msg").lexically_normal());
+    EXPECT_EQ(std::filesystem::path(os::FindMessageFile((root / "bin" / "fpc").string())),
+              (root / "lib" / "x86_64-linux-gnu" / "fpc" / "3.3.1" / "msg" / "errorru.msg").lexically_normal());
+    TTempDir none;
+    EXPECT_EQ(os::FindMessageFile((none / "fpc").string()), "");
 }
 
 }  // namespace
