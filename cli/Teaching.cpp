@@ -128,15 +128,6 @@ bool TestsOf(const TCommand& command, const teach::TToolchain& toolchain, const 
         tests = read.Tests;
         return true;
     }
-    if (!Complete(command.Options)) {
-        status = kExitIncomplete;
-        return false;
-    }
-    const std::string reason = teach::UncheckableReason(command.Options);
-    if (!reason.empty()) {
-        status = RefuseUsage(reason);
-        return false;
-    }
     const teach::TReferenceTests made = teach::MakeReferenceTests(
         toolchain, work.Path(), command.Options, command.Seed ? *command.Seed : teach::kChoicesSeed);
     if (!made.Failure.empty()) {
@@ -218,16 +209,25 @@ int WriteVariants(const TCommand& command)
 
 int CheckPrograms(const TCommand& command)
 {
+    // The faults of the options first, then what the machine lacks.
+    std::error_code error;
+    const bool folder = fs::is_directory(fs::u8path(command.CheckPath), error);
+    if (folder && !command.VariantPath)
+        return RefuseUsage("--check of a folder needs --variant: a variant's folder, or the class's with the "
+                           "variant's number in each file name");
+    if (!command.VariantPath) {
+        if (!Complete(command.Options))
+            return kExitIncomplete;
+        const std::string reason = teach::UncheckableReason(command.Options);
+        if (!reason.empty())
+            return RefuseUsage(reason);
+    }
     const teach::TToolchain toolchain = teach::FindToolchain();
     if (toolchain.Compiler.empty()) {
         Refuse(teach::NoCompilerText());
         return kExitCannotCheck;
     }
-    std::error_code error;
-    if (fs::is_directory(fs::u8path(command.CheckPath), error)) {
-        if (!command.VariantPath)
-            return RefuseUsage("--check of a folder needs --variant: a variant's folder, or the class's with the "
-                               "variant's number in each file name");
+    if (folder) {
         const std::vector<teach::TPupilResult> pupils =
             teach::CheckPupils(toolchain, command.CheckPath, *command.VariantPath);
         if (pupils.empty()) {
@@ -245,10 +245,11 @@ int CheckPrograms(const TCommand& command)
             Say(pupil.Name + (pupil.Variant.empty() ? "" : " (" + pupil.Variant + ")") + ": " + passed +
                 (problem.empty() ? "" : "; " + problem));
         }
-        const fs::path folder = fs::u8path(command.CheckPath);
-        os::WriteFileAtomically((folder / "results.csv").u8string(), teach::ResultsCsv(pupils));
-        os::WriteFileAtomically((folder / "results.html").u8string(), teach::ResultsPage(pupils));
-        Say("Таблица: " + (folder / "results.html").u8string() + ", " + (folder / "results.csv").u8string());
+        const fs::path pupilsFolder = fs::u8path(command.CheckPath);
+        os::WriteFileAtomically((pupilsFolder / "results.csv").u8string(), teach::ResultsCsv(pupils));
+        os::WriteFileAtomically((pupilsFolder / "results.html").u8string(), teach::ResultsPage(pupils));
+        Say("Таблица: " + Printable((pupilsFolder / "results.html").u8string()) + ", " +
+            Printable((pupilsFolder / "results.csv").u8string()));
         SaySandbox(toolchain);
         return all ? 0 : kExitFailed;
     }

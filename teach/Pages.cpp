@@ -26,7 +26,7 @@ std::string Escaped(const std::string& text)
 }
 
 // The head of every page: A4, the print rules, nothing from outside.
-std::string Head(const std::string& title, const std::string& style)
+std::string Head(const std::string& title, const std::string& style, bool heading = true)
 {
     return "<!DOCTYPE html>\n"
            "<html lang=\"ru\">\n"
@@ -44,8 +44,8 @@ std::string Head(const std::string& title, const std::string& style)
            style +
            "</style>\n"
            "</head>\n"
-           "<body>\n"
-           "<h1>" + Escaped(title) + "</h1>\n";
+           "<body>\n" +
+           (heading ? "<h1>" + Escaped(title) + "</h1>\n" : std::string());
 }
 
 const char* kTail = "</body>\n</html>\n";
@@ -60,9 +60,19 @@ std::string VariantHeading(const TVariant& variant)
 std::string ShownOutput(const std::string& output)
 {
     const std::size_t from = output.find("ishodnii massiv:");
-    std::string shown = from == std::string::npos ? output : output.substr(from);
-    while (!shown.empty() && (shown.back() == '\n' || shown.back() == '\r'))
-        shown.pop_back();
+    const std::string all = from == std::string::npos ? output : output.substr(from);
+    // Without its empty lines, which take room on paper and hold no number.
+    std::string shown;
+    std::size_t begin = 0;
+    while (begin < all.size()) {
+        std::size_t end = std::min(all.find('\n', begin), all.size());
+        std::string line = all.substr(begin, end - begin);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.find_first_not_of(' ') != std::string::npos)
+            shown += (shown.empty() ? "" : "\n") + line;
+        begin = end + 1;
+    }
     return shown;
 }
 
@@ -114,20 +124,23 @@ std::string VariantsPage(const TClassSet& set)
 
 std::string AnswersPage(const TClassSet& set)
 {
-    std::string page = Head("Ответы к вариантам",
-                            ".variant + .variant { break-before: page; page-break-before: always; }\n"
-                            ".choices { font-size: 9pt; color: #333; }\n"
-                            "pre.program { font-size: 7.5pt; line-height: 1.15; column-count: 2; column-gap: 6mm; "
-                            "margin: 2mm 0; white-space: pre; }\n"
-                            ".tests { display: grid; grid-template-columns: 1fr 1fr 1fr; gap: 2mm 4mm; font-size: 8pt; }\n"
-                            ".test pre { font-size: 7pt; line-height: 1.15; margin: 1mm 0 0; white-space: pre-wrap; }\n"
-                            ".edges { color: #333; }\n");
-    page += "<p class=\"choices\">Набор вариантов: kodrel-gen --variants " + std::to_string(set.Variants.size()) +
-            " --seed " + std::to_string(set.Seed) + "</p>\n";
+    std::string page = Head("Ответы к вариантам", ".variant + .variant { break-before: page; page-break-before: always; }\n"
+                                ".variant > p { font-size: 11pt; margin: 0 0 2mm; }\n"
+                                ".variant > p.choices { font-size: 8pt; color: #333; }\n"
+                                "pre.program { font-size: 7pt; line-height: 1.1; column-count: 2; column-gap: 6mm; "
+                                "margin: 2mm 0; white-space: pre; }\n"
+                                ".tests { display: grid; grid-template-columns: 1fr 1fr 1fr; gap: 1.5mm 4mm; "
+                                "font-size: 7.5pt; line-height: 1.2; }\n"
+                                ".test pre { font-size: 6.5pt; line-height: 1.1; margin: 0.5mm 0 0; white-space: pre-wrap; }\n"
+                                ".edges { color: #333; }\n",
+                            false);
+    const std::string set_ = "kodrel-gen --variants " + std::to_string(set.Variants.size()) + " --seed " +
+                             std::to_string(set.Seed);
     for (const TVariant& variant : set.Variants) {
         page += "<section class=\"variant\">\n" + VariantHeading(variant);
         page += "<p>" + Escaped(variant.Statement) + "</p>\n";
-        page += "<p class=\"choices\">Выбор в Kodrel: <code>" + Escaped(ChoicesLine(variant.Options)) + "</code></p>\n";
+        page += "<p class=\"choices\">Выбор в Kodrel: <code>" + Escaped(ChoicesLine(variant.Options)) +
+                "</code>; набор: <code>" + Escaped(set_) + "</code></p>\n";
         page += "<pre class=\"program\">" + Escaped(DecodeWindows1251(variant.Source)) + "</pre>\n";
         page += "<div class=\"tests\">\n";
         const std::vector<TEdgeCase> edges = EdgeCasesFor(variant.Options);

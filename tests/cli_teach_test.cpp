@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "GeneratorFixtures.h"
+#include "LimitedRun.h"
 #include "Process.h"
 #include "Windows1251.h"
 
@@ -276,6 +277,38 @@ TEST_F(KodrelGenCheck, AFolderOfPupilsGetsATable)
     const TProcessResult noVariant = Gen({"--check", (dir / "pupils").string(), "--size", "3", "--type", "real",
                                           "--fill", "manual"});
     EXPECT_EQ(noVariant.ExitStatus, 2);
+}
+
+// Running a program to its end with limits, the branch of this system:
+// kodrel-gen itself as the program.
+TEST(LimitedRun, CollectsTheOutputAndTheEnd)
+{
+    TTempDir dir;
+    const std::string gen = os::LocateProgram(KODREL_GEN);
+    ASSERT_NE(gen, "");
+    os::TRunRequest request;
+    request.Folder = dir.Path().string();
+    request.Command = {gen, "--statement", "--size", "1", "--type", "integer", "--fill", "manual"};
+    os::TRunResult run = os::RunLimited(request);
+    EXPECT_EQ(run.End, os::TRunEnd::Exited);
+    EXPECT_EQ(run.Code, 0);
+    EXPECT_EQ(run.Output, "Дан одномерный массив из 1 целого числа, которое вводится с клавиатуры. Выведите массив.\n");
+
+    request.Command = {gen, "--size", "1"};
+    run = os::RunLimited(request);
+    EXPECT_EQ(run.End, os::TRunEnd::Exited);
+    EXPECT_EQ(run.Code, 1);
+    EXPECT_EQ(run.Errors, "Заполнены не все данные! (--type, --fill)\n");
+
+    request.Command = {gen, "--help"};
+    request.Limits.OutputBytes = 100;
+    EXPECT_EQ(os::RunLimited(request).End, os::TRunEnd::OutputLimit);
+
+    request.Command = {(dir / "no-such-program").string()};
+    run = os::RunLimited(request);
+    EXPECT_EQ(run.End, os::TRunEnd::StartFailed);
+    EXPECT_NE(run.Failure, "");
+    EXPECT_EQ(os::LocateProgram((dir / "no-such-program").string()), "");
 }
 
 }  // namespace
