@@ -83,13 +83,20 @@ private:
     int fd_ = -1;
 };
 
+// Closed on exec from the start: a program that another thread starts
+// meanwhile must not hold an end, or this one's output would not end.
 bool MakePipe(TDescriptor& read, TDescriptor& write)
 {
     int ends[2];
+#ifdef __linux__
+    if (pipe2(ends, O_CLOEXEC) != 0)
+        return false;
+#else
     if (pipe(ends) != 0)
         return false;
     for (int end : ends)
         fcntl(end, F_SETFD, FD_CLOEXEC);
+#endif
     read.Reset(ends[0]);
     write.Reset(ends[1]);
     return true;

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <system_error>
 #include <thread>
 
@@ -121,6 +122,10 @@ TToolchain FindToolchain()
 
 TWorkFolder::TWorkFolder()
 {
+    // The folders' names are drawn by one generator, which the threads of
+    // a class's check share.
+    static std::mutex naming;
+    const std::lock_guard<std::mutex> lock(naming);
     for (const std::string& parent : FolderParents()) {
         os::TFolderIdentity identity;
         std::error_code error;

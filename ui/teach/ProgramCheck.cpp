@@ -19,7 +19,8 @@ QString InputLine(const std::string& input)
     return Text(input).simplified();
 }
 
-TCheckOutcome Outcome(const kodrel::teach::TCheckReport& report, const std::string& failure)
+TCheckOutcome Outcome(const kodrel::teach::TCheckReport& report, const std::string& failure,
+                      const std::string& messageFile)
 {
     TCheckOutcome outcome;
     if (!failure.empty() || !report.Failure.empty()) {
@@ -33,9 +34,8 @@ TCheckOutcome Outcome(const kodrel::teach::TCheckReport& report, const std::stri
         for (const std::string& line : report.CompilerMessages)
             output += Text(line) + QLatin1Char('\n');
         TCompilerKindWords words;
-        const QString messageFile = Text(kodrel::teach::FindToolchain().MessageFile);
-        if (!messageFile.isEmpty())
-            words.AddMessageFile(messageFile);
+        if (!messageFile.empty())
+            words.AddMessageFile(Text(messageFile));
         outcome.Rows = ParseCompilerOutput(output, QStringLiteral("prog.pas"), words);
         outcome.Status = QStringLiteral("Проверка: ошибка компиляции");
         return outcome;
@@ -91,8 +91,9 @@ bool TProgramCheck::Start(const kodrel::TGenerationOptions& options, const QByte
                 tests.Failure = "Не удалось создать папку для проверки: " + work.Failure();
             else
                 tests = teach::MakeReferenceTests(toolchain, work.Path(), options, teach::kChoicesSeed);
-            outcome = tests.Failure.empty() ? Outcome(teach::CheckProgram(toolchain, bytes, tests.Tests), {})
-                                            : Outcome({}, tests.Failure);
+            outcome = tests.Failure.empty()
+                          ? Outcome(teach::CheckProgram(toolchain, bytes, tests.Tests), {}, toolchain.MessageFile)
+                          : Outcome({}, tests.Failure, toolchain.MessageFile);
         }
         QMetaObject::invokeMethod(
             qApp, [self, outcome] {
