@@ -189,11 +189,11 @@ TComparison CompareNumbers(const std::vector<TNumber>& expected, const std::vect
             continue;
         ++tried;
         // The furthest match; on a tie one that stops at a printed number
-        // rather than at the end, and then the earliest.
+        // rather than at the end, and then the latest, past the prompts.
         const auto reached = match.From(0, s);
         const bool printedThere = reached.second < printed.size();
         const bool bestPrinted = best.second < printed.size();
-        if (!started || reached.first > best.first || (reached.first == best.first && printedThere && !bestPrinted))
+        if (!started || reached.first > best.first || (reached.first == best.first && printedThere >= bestPrinted))
             best = reached;
         started = true;
     }

@@ -9,6 +9,11 @@
 #include <filesystem>
 #include <regex>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include "ClassSet.h"
 #include "GeneratorFixtures.h"
 #include "Process.h"
@@ -173,6 +178,7 @@ struct TStopped {
     const char* Body;  // after the five elements are read
     TVerdict Verdict;
     const char* Detail;  // a regular expression
+    int Line = 0;        // of a runtime error
 };
 
 void PrintTo(const TStopped& c, std::ostream* out)
@@ -196,6 +202,7 @@ TEST_P(Stopped, IsToldAsSuch)
     ASSERT_EQ(report.Results.size(), 1u);
     EXPECT_EQ(report.Results[0].Verdict, GetParam().Verdict);
     EXPECT_TRUE(std::regex_search(report.Results[0].Detail, std::regex(GetParam().Detail))) << report.Results[0].Detail;
+    EXPECT_EQ(report.Results[0].Line, GetParam().Line);
     // Stopped by its limit, not left to the clock.
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
 }
@@ -211,8 +218,9 @@ INSTANTIATE_TEST_SUITE_P(
         TStopped{"ReadsTheKeyTwice", "writeln(a[1]);\r\nreadkey;\r\nreadkey;", TVerdict::WaitsForInput,
                  "^программа ждёт ввода сверх данных теста"},
         TStopped{"EndsInARuntimeError", "i:=6;\r\nwriteln(a[i]);", TVerdict::RuntimeError,
-                 "^ошибка выполнения 201: .* \\(строка 7\\)$"},
-        TStopped{"DividesByZero", "writeln(a[1] div k);", TVerdict::RuntimeError, "^ошибка выполнения 200: деление на ноль"},
+                 "^ошибка выполнения 201: .* \\(строка 7\\)$", 7},
+        TStopped{"DividesByZero", "writeln(a[1] div k);", TVerdict::RuntimeError, "^ошибка выполнения 200: деление на ноль",
+                 6},
         TStopped{"EndsWithAnExitCode", "halt(3);", TVerdict::RuntimeError, "^программа завершилась с кодом 3$"}),
     [](const testing::TestParamInfo<TStopped>& row) { return row.param.Name; });
 
@@ -282,6 +290,37 @@ TEST_F(Check, TheProgramWritesOnlyIntoItsFolder)
     EXPECT_TRUE(boxed.Sandboxed);
     EXPECT_EQ(Details(boxed), (std::vector<std::string>{"верно"}));
     EXPECT_FALSE(fs::exists(target)) << "the sandbox let the program write outside its folder";
+}
+
+// No network in the sandbox: a connection to a port this test listens on
+// is made without it and refused inside it.
+TEST_F(Check, TheProgramHasNoNetworkInTheSandbox)
+{
+    const int listener = socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(listen(listener, 4), 0);
+    socklen_t length = sizeof address;
+    getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+    const int port = ntohs(address.sin_port);
+    // Prints the size, then 1 when it could connect, 0 when not.
+    const std::vector<TTest> expectConnected = {{"1\n", "ishodnii massiv:\n  1\n 1\n"}};
+    const std::string program = "uses sockets;\r\nvar s: longint; a: integer; addr: TInetSockAddr;\r\nbegin\r\nread(a);\r\n"
+                                "writeln(a);\r\ns := fpSocket(AF_INET, SOCK_STREAM, 0);\r\n"
+                                "addr.sin_family := AF_INET; addr.sin_port := htons(" + std::to_string(port) + ");\r\n"
+                                "addr.sin_addr := StrToNetAddr('127.0.0.1');\r\n"
+                                "if fpConnect(s, @addr, sizeof(addr)) = 0 then writeln(1) else writeln(0);\r\nend.\r\n";
+    TToolchain plain = toolchain_;
+    plain.Sandbox.clear();
+    EXPECT_EQ(Details(CheckProgram(plain, program, expectConnected)), (std::vector<std::string>{"верно"}));
+    if (!toolchain_.Sandbox.empty()) {
+        EXPECT_EQ(Details(CheckProgram(toolchain_, program, expectConnected)),
+                  (std::vector<std::string>{"ожидалось 1, выведено 0"}));
+    }
+    close(listener);
 }
 
 TEST_F(Check, AClassSetHoldsItsVariantsTestsAndPages)

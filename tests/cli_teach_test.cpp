@@ -74,7 +74,14 @@ class TeachUsage : public testing::TestWithParam<TTeachUsage> {};
 
 TEST_P(TeachUsage, IsOneLineWithAHintAndStatus2)
 {
-    const TProcessResult result = Gen(GetParam().Arguments);
+    // "x" stands for a folder of the test's own, where nothing must come.
+    TTempDir dir;
+    Args args = GetParam().Arguments;
+    for (std::string& arg : args)
+        if (arg == "x")
+            arg = (dir / "x").string();
+    const TProcessResult result = Gen(args);
+    EXPECT_FALSE(fs::exists(dir / "x"));
     EXPECT_EQ(result.ExitStatus, 2) << result.Out << result.Err;
     EXPECT_EQ(result.Out, "");
     EXPECT_NE(result.Err.find(GetParam().Fault), std::string::npos) << result.Err;

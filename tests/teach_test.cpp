@@ -95,6 +95,12 @@ INSTANTIATE_TEST_SUITE_P(
         TCompareCase{"ARealToTwoDecimals", kMean, "1.5 2\nmean 1.7500000000E+000", true, ""},
         TCompareCase{"ARealRoundedElsewhere", kMean, "1.5 2 1.754", true, ""},
         TCompareCase{"ARealOffByAHundredth", kMean, "1.5 2 1.76", false, "ожидалось 1.75, выведено 1.76"},
+        // The first difference where the printed array really begins: past
+        // prompts that look like it, and not where a match runs off the end.
+        TCompareCase{"PromptsThatLookLikeTheArray", "ishodnii massiv:\n  5  7\n\nsymma - 12\n", "5 7\n5 7\nsymma 13",
+                     false, "ожидалось 12, выведено 13"},
+        TCompareCase{"AMatchThatRunsOffTheEnd", "ishodnii massiv:\n -1 -1\n\nmax - -1, nomer -  1\nsr - -1.00\n -1 -1\n",
+                     "-1 -1\nmax -1, nomer 2\nsr -1.00\n-1 -1", false, "ожидалось 1, выведено 2"},
         TCompareCase{"AnIntegerIsExact", "ishodnii massiv:\n 5\n", "5.001", false, "ожидалось 5, выведено 5.001"}),
     [](const testing::TestParamInfo<TCompareCase>& row) { return row.param.Name; });
 

@@ -15,6 +15,8 @@
 #include <QTest>
 #include <QLineEdit>
 #include <QCheckBox>
+#include <QTextBlock>
+#include <QTextCursor>
 
 #include "Clipboard.h"
 #include "Dialogs.h"
@@ -39,6 +41,7 @@ private slots:
     void checkGivesWhatTheCommandLineGives();
     void checkRunsWhileTheWindowGoesOn();
     void compileErrorIsListedWithItsPlace();
+    void runtimeErrorRowTakesTheCaretToItsLine();
     void randomFillingIsNotChecked();
 
 private:
@@ -230,6 +233,27 @@ void TestTeach::compileErrorIsListedWithItsPlace()
     emit box->itemActivated(box->item(0));
     QCOMPARE(Memo()->textCursor().blockNumber(), 1);
     QCOMPARE(Memo()->textCursor().positionInBlock(), 2);
+}
+
+void TestTeach::runtimeErrorRowTakesTheCaretToItsLine()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("fpc")).isEmpty()) {
+        if (qgetenv("CI") == "true")
+            QFAIL("fpc (Debian's fp-compiler) is needed for this test");
+        QSKIP("fpc not found");
+    }
+    Choose("3", {"RadioButton5", "RadioButton3", "CheckBox7"});
+    Memo()->setPlainText(QStringLiteral("var a: array[1..3] of integer; i: integer;\nbegin\n"
+                                        "for i:=1 to 3 do read(a[i]);\ni:=4;\nwriteln(a[i]);\nend."));
+    Memo()->moveCursor(QTextCursor::Start);
+    Find<QAction>("N24")->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(Find<QAction>("N24")->isEnabled(), 60000);
+    QCOMPARE(Status(), QStringLiteral("Тесты: 0 из 6 верно"));
+    QCOMPARE(Rows().size(), 6);
+    QVERIFY2(Rows().first().startsWith(QStringLiteral("Тест 1: ошибка выполнения 201: ")), qPrintable(Rows().first()));
+    QListWidget* box = FindControl<QListWidget>(CheckList(), "ListBox1");
+    emit box->itemActivated(box->item(2));
+    QCOMPARE(Memo()->textCursor().blockNumber(), 4);  // line 5, "writeln(a[i]);"
 }
 
 void TestTeach::randomFillingIsNotChecked()
