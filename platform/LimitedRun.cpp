@@ -289,13 +289,14 @@ TRunResult RunLimited(const TRunRequest& request)
             exited = true;
             exitedAt = MillisecondsSince(start);
         }
-        if (exited && outRead.Get() < 0 && errRead.Get() < 0)
-            break;
+        // Past the bound is past it, whether the program has ended or not.
         if (outputBytes > request.Limits.OutputBytes) {
             stop(TRunEnd::OutputLimit);
             stopped = true;
             break;
         }
+        if (exited && outRead.Get() < 0 && errRead.Get() < 0)
+            break;
         const int elapsed = MillisecondsSince(start);
         if (exited) {
             // Something it started holds the output open: not for long.
@@ -567,6 +568,10 @@ TRunResult RunLimited(const TRunRequest& request)
     }
     ReadAvailable(outRead.Get(), result.Output, outputBytes);
     ReadAvailable(errRead.Get(), result.Errors, outputBytes);
+    if (outputBytes > request.Limits.OutputBytes) {
+        result.End = TRunEnd::OutputLimit;  // past the bound is past it, ended or not
+        return result;
+    }
     DWORD code = 0;
     GetExitCodeProcess(process.hProcess, &code);
     if (job.Get())
