@@ -187,13 +187,22 @@ void TCodeEditor::SetHighlighter(TPascalHighlighter* highlighter)
     MatchLater();
 }
 
-int TCodeEditor::GutterWidth() const
+int TCodeEditor::GutterWidthFor(int lines) const
 {
     int digits = 2;
-    for (int lines = blockCount(); lines >= 100; lines /= 10)
+    for (; lines >= 100; lines /= 10)
         ++digits;
     const int digit = fontMetrics().horizontalAdvance(QLatin1Char('9'));
     return digits * digit + qCeil(2 * kGutterPadding * digit);
+}
+
+void TCodeEditor::PrepareForLines(int lines)
+{
+    const int width = GutterWidthFor(lines);
+    if (width > gutterWidth_) {
+        gutterNarrowing_.stop();
+        SetGutterWidth(width);
+    }
 }
 
 void TCodeEditor::UpdateGutterWidth()

@@ -37,7 +37,14 @@ public:
 
     // The gutter, and the width it takes for the number of lines now.
     QWidget* Gutter() const { return gutter_; }
-    int GutterWidth() const;
+    int GutterWidth() const { return GutterWidthFor(blockCount()); }
+    int GutterWidthFor(int lines) const;
+
+    // Widens the gutter for a text of the given number of lines that is
+    // about to replace the view's: a gutter widened after the text went in
+    // would have the whole text laid out again, each of its lines kept with
+    // a layout of its own.
+    void PrepareForLines(int lines);
 
     // The numbers the gutter shows between two heights of the view: each
     // line's number, from 1, at the top of its first row.

@@ -76,17 +76,21 @@ QTextCharFormat Colored(const QColor& color)
 
 namespace {
 
-// A line's user state: the state it starts in and the one it ends in, and
-// whether its colours are set for them (kPainted); kWaiting while its state
-// is not known, kWaitingPainted when its colours were set for a state no
-// longer known.
-constexpr int kPainted = 0x10;
+// A line's user state: the state it ends in for each state it may start in
+// (two bits each, as its text gives them), the state it was last taken to
+// start in, and whether its colours are set for that one (kPainted);
+// kWaiting while its text has not been read since it changed,
+// kWaitingPainted when its colours were set before it changed. A line
+// whose text is known needs no reading when only the state it starts in
+// changes, unless it is to be coloured.
+constexpr int kStartShift = 6;
+constexpr int kPainted = 1 << 8;
 constexpr int kWaiting = -1;
-constexpr int kWaitingPainted = 0x20;
+constexpr int kWaitingPainted = 1 << 9;
 
-int Packed(TPascalHighlighter::TState start, TPascalHighlighter::TState end, bool painted)
+int Packed(int ends, TPascalHighlighter::TState start, bool painted)
 {
-    return int(start) * 3 + int(end) + (painted ? kPainted : 0);
+    return ends | int(start) << kStartShift | (painted ? kPainted : 0);
 }
 
 bool Known(int packed)
@@ -101,12 +105,22 @@ bool Painted(int packed)
 
 TPascalHighlighter::TState StartOf(int packed)
 {
-    return TPascalHighlighter::TState((packed & 0xF) / 3);
+    return TPascalHighlighter::TState((packed >> kStartShift) & 3);
+}
+
+TPascalHighlighter::TState EndFor(int packed, TPascalHighlighter::TState start)
+{
+    return TPascalHighlighter::TState((packed >> (2 * int(start))) & 3);
 }
 
 TPascalHighlighter::TState EndOf(int packed)
 {
-    return TPascalHighlighter::TState((packed & 0xF) % 3);
+    return EndFor(packed, StartOf(packed));
+}
+
+int EndsOf(int packed)
+{
+    return packed & ((1 << kStartShift) - 1);
 }
 
 int Waiting(int packed)
@@ -295,7 +309,8 @@ void TPascalHighlighter::Colour(QTextBlock block, int forcedUntil, qint64 budget
         }
         const int stored = block.userState();
         const bool inView = number >= shown.First && number <= shown.Last;
-        const bool follows = number > forcedUntil && Known(stored) && StartOf(stored) == state;
+        const bool known = number > forcedUntil && Known(stored);
+        const bool follows = known && StartOf(stored) == state;
         if (follows && (Painted(stored) || !inView)) {
             // The line follows from the one before it, and so do the ones
             // after it, up to the first that waits or is shown uncoloured.
@@ -305,17 +320,28 @@ void TPascalHighlighter::Colour(QTextBlock block, int forcedUntil, qint64 budget
             continue;
         }
         // Only lines that are shown or were coloured before get their
-        // colours; the others their state, which the next lines need.
+        // colours; the others their state, which the next lines need and
+        // which a line whose text is known gives without reading it.
         const bool paint = inView || Painted(stored);
+        if (known && !paint) {
+            block.setUserState(Packed(EndsOf(stored), state, false));
+            state = EndFor(stored, state);
+            continue;
+        }
+        const QString text = block.text();
         TState end;
         if (paint) {
             ranges.clear();
-            end = Scan(block.text(), state, &ranges, nullptr);
+            end = Scan(text, state, &ranges, nullptr);
             Apply(block, ranges);
         } else {
-            end = Scan(block.text(), state, nullptr, nullptr);
+            end = Scan(text, state, nullptr, nullptr);
         }
-        block.setUserState(Packed(state, end, paint));
+        int ends = known ? EndsOf(stored) : 0;
+        if (!known)
+            for (const TState start : {kNormal, kBraceComment, kParenComment})
+                ends |= int(start == state ? end : Scan(text, start, nullptr, nullptr)) << (2 * int(start));
+        block.setUserState(Packed(ends, state, paint));
         state = end;
     }
     if (stopped) {
@@ -359,6 +385,16 @@ void TPascalHighlighter::Apply(const QTextBlock& block, const QList<QTextLayout:
 
 namespace {
 
+// Where the "*)" that closes a comment starts, from a place on; -1 for none.
+// A search for one character is what the string class does fastest.
+qsizetype FindParenCommentEnd(QStringView text, qsizetype from)
+{
+    for (qsizetype star = text.indexOf(u'*', from); star >= 0; star = text.indexOf(u'*', star + 1))
+        if (star + 1 < text.size() && text[star + 1] == u')')
+            return star;
+    return -1;
+}
+
 // The state a line leaves, without its colours: only what opens or closes a
 // comment or a string matters.
 TPascalHighlighter::TState EndState(QStringView text, TPascalHighlighter::TState state)
@@ -376,7 +412,7 @@ TPascalHighlighter::TState EndState(QStringView text, TPascalHighlighter::TState
             continue;
         }
         if (state == TState::kParenComment) {
-            const qsizetype end = text.indexOf(u"*)", i);
+            const qsizetype end = FindParenCommentEnd(text, i);
             if (end < 0)
                 return state;
             i = end + 2;
@@ -466,7 +502,7 @@ TPascalHighlighter::TState TPascalHighlighter::Scan(QStringView text, TState sta
     // A comment that the line before left open.
     if (state != kNormal) {
         const int end = state == kBraceComment ? int(text.indexOf(QLatin1Char('}')))
-                                               : int(text.indexOf(QLatin1String("*)")));
+                                               : int(FindParenCommentEnd(text, 0));
         if (end < 0) {
             setFormat(0, length, comment_);
             return state;
@@ -482,7 +518,7 @@ TPascalHighlighter::TState TPascalHighlighter::Scan(QStringView text, TState sta
             const bool brace = c == QLatin1Char('{');
             const int from = i + (brace ? 1 : 2);
             const int end = brace ? int(text.indexOf(QLatin1Char('}'), from))
-                                  : int(text.indexOf(QLatin1String("*)"), from));
+                                  : int(FindParenCommentEnd(text, from));
             if (end < 0) {
                 setFormat(i, length - i, comment_);
                 state = brace ? kBraceComment : kParenComment;
