@@ -1,5 +1,6 @@
 #include "CodeEditor.h"
 
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QTextBlock>
@@ -122,6 +123,13 @@ QTextCursor Range(const QTextBlock& block, const THighlighter::TToken& token)
 // While a new font is set, the whole text is laid out anew once, for the
 // new width of the text beside the gutter; the relayout that the font itself
 // asks for would be the same work again and is left out.
+//
+// It lays out a line itself, as Qt's plain layout does, without that
+// layout's search for the widest line: whenever the line that was the
+// widest is laid out narrower (after every zoom step out, and after every
+// change of the text's width), that search reads every line of the text and
+// gives each one a layout object of its own, for the width of a horizontal
+// scroll bar this view does not have.
 class TCodeDocumentLayout : public QPlainTextDocumentLayout {
 public:
     using QPlainTextDocumentLayout::QPlainTextDocumentLayout;
@@ -129,16 +137,71 @@ public:
     void SetWholeChangesCovered(bool covered) { wholeChangesCovered_ = covered; }
     void RelayOutAll() { QPlainTextDocumentLayout::documentChanged(0, 0, document()->characterCount()); }
 
+    QRectF blockBoundingRect(const QTextBlock& block) const override
+    {
+        if (block.isValid() && block.layout()->lineCount() == 0)
+            const_cast<TCodeDocumentLayout*>(this)->LayOut(block);
+        return QPlainTextDocumentLayout::blockBoundingRect(block);
+    }
+
 protected:
     void documentChanged(int from, int, int added) override
     {
         if (wholeChangesCovered_ && from == 0 && added >= document()->characterCount())
             return;
+        const QTextDocument* text = document();
+        const QTextBlock block = text->findBlock(from);
+        // A change inside one line, as Qt's layout takes it, with the line
+        // laid out here.
+        if (block.isValid() && block.length() > 0 && block == text->findBlock(qMax(0, from + qMax(added, 1) - 1)) &&
+            text->blockCount() == blockCount_) {
+            const qreal height = blockBoundingRect(block).height();
+            LayOut(block);
+            if (blockBoundingRect(block).height() == height)
+                emit updateBlock(block);
+            else
+                emit update(QRectF(0., -text->documentMargin(), 1000000000., 1000000000.));
+            return;
+        }
         QPlainTextDocumentLayout::documentChanged(from, 0, qMax(added, 1));
+        blockCount_ = text->blockCount();
     }
 
 private:
+    void LayOut(const QTextBlock& block)
+    {
+        const QTextDocument* text = document();
+        const qreal margin = text->documentMargin();
+        QTextLayout* layout = block.layout();
+        const QTextOption option = text->defaultTextOption();
+        layout->setTextOption(option);
+        qreal extra = 0;
+        if (option.flags() & QTextOption::AddSpaceForLineAndParagraphSeparators)
+            extra = QFontMetrics(block.charFormat().font()).horizontalAdvance(QChar(0x21B5));
+        // The width Qt's layout was given, as long as no line is wider.
+        qreal width = frameBoundingRect(nullptr).width();
+        if (width <= 0)
+            width = qreal(INT_MAX);
+        width -= 2 * margin + extra;
+        qreal height = 0;
+        layout->beginLayout();
+        for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
+            line.setLeadingIncluded(true);
+            line.setLineWidth(width);
+            line.setPosition(QPointF(margin, height));
+            height += line.height();
+            if (line.leading() < 0)
+                height += qCeil(line.leading());
+        }
+        layout->endLayout();
+        const int lines = text->lineCount();
+        const_cast<QTextBlock&>(block).setLineCount(block.isVisible() ? layout->lineCount() : 0);
+        if (text->lineCount() != lines)
+            emit documentSizeChanged(documentSize());
+    }
+
     bool wholeChangesCovered_ = false;
+    int blockCount_ = 1;
 };
 
 // The strip on the code view's left that shows the line numbers.
