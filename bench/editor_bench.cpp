@@ -99,15 +99,22 @@ void Fill(QPlainTextEdit* view, const QString& text)
 class TPaintCount : public QObject {
 public:
     int Count = 0;
+    std::map<std::string, int> Widgets;  // by object name, else class
 
 protected:
-    bool eventFilter(QObject*, QEvent* event) override
+    bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Paint)
+        if (event->type() == QEvent::Paint) {
             ++Count;
+            const QString name = watched->objectName().isEmpty()
+                                     ? QString::fromLatin1(watched->metaObject()->className())
+                                     : watched->objectName();
+            ++Widgets[name.toStdString()];
+        }
         return false;
     }
 };
+std::map<std::string, std::map<std::string, int>> paintedWidgets;
 
 // Waits for the idle-time colouring to end; its processor time goes into
 // cpuMs.
@@ -166,6 +173,7 @@ void KeystrokeInTheMiddle(TRound& round, QPlainTextEdit* view, const std::string
     });
     qApp->removeEventFilter(&count);
     paints[name].push_back(count.Count);
+    paintedWidgets[name] = count.Widgets;
     round.Measure("delete", [&] {
         QTest::keyClick(view, Qt::Key_Backspace);
         Settle();
@@ -275,7 +283,11 @@ int main(int argc, char** argv)
     std::printf("\n");
     for (const auto& [name, values] : cpuMs)
         std::printf("%-44s processor time, median %.1f ms\n", name.c_str(), Median(values));
-    for (const auto& [name, values] : paints)
-        std::printf("one keystroke, %-29s paint events, median %.0f\n", name.c_str(), Median(values));
+    for (const auto& [name, values] : paints) {
+        std::printf("one keystroke, %-29s paint events, median %.0f:", name.c_str(), Median(values));
+        for (const auto& [widget, count] : paintedWidgets[name])
+            std::printf(" %s %d", widget.c_str(), count);
+        std::printf("\n");
+    }
     return 0;
 }

@@ -11,6 +11,11 @@ TCaretStatus::TCaretStatus(QStatusBar* bar, QPlainTextEdit* view)
     : QObject(bar), bar_(bar), view_(view), caret_(new QLabel(bar))
 {
     caret_->setObjectName(QStringLiteral("CaretPosition"));
+    // It paints its own background, in the status bar's colour, so that a
+    // new place paints the label alone, and it keeps the width of the
+    // widest place it has shown, so that the status bar is not laid out
+    // again at every key.
+    caret_->setAutoFillBackground(true);
     bar->addWidget(caret_);
     // Told once the caret has come to rest: a replacement moves it more than
     // once.
@@ -27,6 +32,10 @@ void TCaretStatus::ShowCaret()
     const QTextCursor caret = view_->textCursor();
     caret_->setText(
         QStringLiteral("Строка %1, столбец %2").arg(caret.blockNumber() + 1).arg(caret.positionInBlock() + 1));
+    // A label of a fixed size does not ask its status bar for a new layout.
+    const QSize size = caret_->sizeHint();
+    if (size.width() > caret_->minimumWidth() || size.height() != caret_->minimumHeight())
+        caret_->setFixedSize(qMax(size.width(), caret_->minimumWidth()), size.height());
 }
 
 void TCaretStatus::Show(const QString& message, int ms)
