@@ -30,12 +30,16 @@ void TCaretStatus::ShowCaret()
 {
     pending_ = false;
     const QTextCursor caret = view_->textCursor();
-    caret_->setText(
-        QStringLiteral("Строка %1, столбец %2").arg(caret.blockNumber() + 1).arg(caret.positionInBlock() + 1));
-    // A label of a fixed size does not ask its status bar for a new layout.
-    const QSize size = caret_->sizeHint();
-    if (size.width() > caret_->minimumWidth() || size.height() != caret_->minimumHeight())
+    const QString text =
+        QStringLiteral("Строка %1, столбец %2").arg(caret.blockNumber() + 1).arg(caret.positionInBlock() + 1);
+    caret_->setText(text);
+    // A label of a fixed size does not ask its status bar for a new layout;
+    // it grows with the number of its characters (digits are alike wide).
+    if (text.size() > widest_) {
+        widest_ = int(text.size());
+        const QSize size = caret_->sizeHint();
         caret_->setFixedSize(qMax(size.width(), caret_->minimumWidth()), size.height());
+    }
 }
 
 void TCaretStatus::Show(const QString& message, int ms)
