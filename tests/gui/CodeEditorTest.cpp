@@ -9,7 +9,9 @@
 #include <QFileDialog>
 #include <QFontInfo>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -106,6 +108,10 @@ private slots:
     void partnerAndUnmatchedEndArePainted();
     void longWordWrapsAnywhereAndIsNumberedOnce_data();
     void longWordWrapsAnywhereAndIsNumberedOnce();
+    void aVeryLongLineWrapsAnywhereUntilReplaced();
+    void linesAreLaidOutAsInAPlainView();
+    void gutterTakesItsWidthBeforeALongTextGoesIn();
+    void keystrokePaintsItsLineAndTheCaretsPlaceOnly();
 
 private:
     template <typename T>
@@ -887,6 +893,148 @@ void TestCodeEditor::longWordWrapsAnywhereAndIsNumberedOnce()
     for (const TCodeEditor::TLineNumber& line : memo->LineNumbers(0, memo->viewport()->height()))
         numbers << line.Line;
     QCOMPARE(numbers, (QList<int>{1, 2, 3}));
+}
+
+// Qt's layout would take minutes to break a word of a megabyte at the
+// view's edge: while such a line is in the text, lines break anywhere, and
+// the next replacement without one gives the wrapping back.
+void TestCodeEditor::aVeryLongLineWrapsAnywhereUntilReplaced()
+{
+    TCodeEditor* memo = Memo();
+    const QString word(30000, QLatin1Char('x'));
+    ReplaceCodeViewText(memo, QStringLiteral("begin\n") + word + QStringLiteral("\nend."));
+    QCOMPARE(memo->document()->defaultTextOption().wrapMode(), QTextOption::WrapAnywhere);
+    QCOMPARE(memo->toPlainText(), QStringLiteral("begin\n") + word + QStringLiteral("\nend."));
+    // Typing elsewhere keeps it.
+    memo->setFocus();
+    memo->moveCursor(QTextCursor::Start);
+    QTest::keyClicks(memo, QStringLiteral("x"));
+    QCOMPARE(memo->document()->defaultTextOption().wrapMode(), QTextOption::WrapAnywhere);
+    ReplaceCodeViewText(memo, QStringLiteral("begin\nend."));
+    QCOMPARE(memo->document()->defaultTextOption().wrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
+    // A line that grows past the bound by typing.
+    ReplaceCodeViewText(memo, QString(20000, QLatin1Char('y')));
+    QCOMPARE(memo->document()->defaultTextOption().wrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
+    memo->moveCursor(QTextCursor::End);
+    QTest::keyClicks(memo, QStringLiteral("y"));
+    QCOMPARE(memo->document()->defaultTextOption().wrapMode(), QTextOption::WrapAnywhere);
+    QCOMPARE(memo->toPlainText(), QString(20001, QLatin1Char('y')));
+}
+
+// The code view lays out its lines itself: the rows of each line are those
+// of a plain view of the same face and text width.
+void TestCodeEditor::linesAreLaidOutAsInAPlainView()
+{
+    TCodeEditor* memo = Memo();
+    QStringList lines;
+    for (int i = 0; i < 60; ++i)
+        lines << QStringLiteral("writeln('line %1', ").arg(i) + QStringLiteral("x, ").repeated(i % 20) +
+                     QStringLiteral("y);");
+    lines << QString(300, QLatin1Char('z'));
+    const QString text = lines.join(QLatin1Char('\n'));
+    for (int size : {8, 14, 20}) {
+        Find<QSlider>("TrackBar1")->setValue(size);
+        memo->setPlainText(text);
+        QCoreApplication::processEvents();
+        QPlainTextEdit plain;
+        plain.setFont(memo->font());
+        plain.setWordWrapMode(memo->wordWrapMode());
+        plain.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        plain.resize(memo->size());
+        plain.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&plain));
+        // The same width for the text: the gutter's taken off the plain view.
+        plain.resize(plain.width() - (plain.viewport()->width() - memo->viewport()->width()), plain.height());
+        QCoreApplication::processEvents();
+        QCOMPARE(plain.viewport()->width(), memo->viewport()->width());
+        plain.setPlainText(text);
+        QCoreApplication::processEvents();
+        QTextBlock ours = memo->document()->firstBlock();
+        QTextBlock theirs = plain.document()->firstBlock();
+        int wrapped = 0;
+        for (; ours.isValid() && theirs.isValid(); ours = ours.next(), theirs = theirs.next()) {
+            const QRectF ourRect = memo->document()->documentLayout()->blockBoundingRect(ours);
+            const QRectF theirRect = plain.document()->documentLayout()->blockBoundingRect(theirs);
+            QCOMPARE(ours.layout()->lineCount(), theirs.layout()->lineCount());
+            QCOMPARE(ours.lineCount(), theirs.lineCount());
+            QCOMPARE(ourRect.height(), theirRect.height());
+            for (int i = 0; i < ours.layout()->lineCount(); ++i)
+                QCOMPARE(ours.layout()->lineAt(i).textStart(), theirs.layout()->lineAt(i).textStart());
+            wrapped += ours.layout()->lineCount() > 1;
+        }
+        QVERIFY(wrapped > 0);
+        QCOMPARE(memo->document()->lineCount(), plain.document()->lineCount());
+        QCOMPARE(memo->verticalScrollBar()->maximum(), plain.verticalScrollBar()->maximum());
+    }
+}
+
+// A gutter widened after the text went in would have every line laid out
+// again and kept with a layout of its own: it takes its width first.
+void TestCodeEditor::gutterTakesItsWidthBeforeALongTextGoesIn()
+{
+    TCodeEditor* memo = Memo();
+    memo->setPlainText(Lines(10));
+    const int narrow = memo->Gutter()->width();
+    int widthAtTheChange = -1;
+    const QMetaObject::Connection watch =
+        connect(memo->document(), &QTextDocument::contentsChange, memo,
+                [&widthAtTheChange, memo](int, int, int) { widthAtTheChange = memo->Gutter()->width(); });
+    ReplaceCodeViewText(memo, Lines(20000));
+    disconnect(watch);
+    QVERIFY(memo->Gutter()->width() > narrow);
+    QCOMPARE(widthAtTheChange, memo->Gutter()->width());
+    // Narrower again after a short text, once it is in.
+    ReplaceCodeViewText(memo, Lines(10));
+    QCOMPARE(memo->Gutter()->width(), narrow);
+}
+
+// Records the paint events of the widgets it watches.
+class TPaintCounter : public QObject {
+public:
+    QMap<QObject*, int> Painted;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++Painted[watched];
+        return false;
+    }
+};
+
+// A key typed inside a line paints that line and the caret's place in the
+// status bar, not the gutter, the status bar or the window behind them; a
+// new line paints the gutter too.
+void TestCodeEditor::keystrokePaintsItsLineAndTheCaretsPlaceOnly()
+{
+    TCodeEditor* memo = Memo();
+    memo->setPlainText(Lines(100, QStringLiteral("for i:=1 to n do a[i]:=0;")));
+    QTextCursor caret(memo->document()->findBlockByNumber(10));
+    memo->setTextCursor(caret);
+    memo->setFocus();
+    QTest::qWait(50);
+    auto* label = Find<QLabel>("CaretPosition");
+    auto* bar = Find<QStatusBar>("StatusBar1");
+    TPaintCounter counter;
+    for (QObject* watched : std::initializer_list<QObject*>{memo->viewport(), memo->Gutter(), label, bar, window})
+        watched->installEventFilter(&counter);
+    QTest::keyClick(memo, Qt::Key_X);
+    QTRY_COMPARE(label->text(), QStringLiteral("Строка 11, столбец 2"));
+    QTRY_VERIFY(counter.Painted.value(label) > 0);
+    QTRY_VERIFY(counter.Painted.value(memo->viewport()) > 0);
+    QTest::qWait(20);
+    QCOMPARE(counter.Painted.value(memo->Gutter()), 0);
+    QCOMPARE(counter.Painted.value(bar), 0);
+    QCOMPARE(counter.Painted.value(window), 0);
+    // The caret's place keeps room for its widest text.
+    QVERIFY(label->width() >= label->sizeHint().width());
+    QTest::keyClick(memo, Qt::Key_Return);
+    QTRY_VERIFY(counter.Painted.value(memo->Gutter()) > 0);
+    QTRY_COMPARE(label->text(), QStringLiteral("Строка 12, столбец 1"));
+    for (int i = 0; i < 12; ++i)
+        QTest::keyClick(memo, Qt::Key_Y);
+    QTRY_COMPARE(label->text(), QStringLiteral("Строка 12, столбец 13"));
+    QVERIFY(label->width() >= label->sizeHint().width());
 }
 
 int main(int argc, char** argv)

@@ -664,7 +664,7 @@ void TCodeEditor::FitWrapToLines(int from, int added)
     bool longLine = false;
     const QTextBlock last = text->findBlock(from + added);
     for (QTextBlock block = text->findBlock(from); block.isValid() && !longLine; block = block.next()) {
-        longLine = block.length() > kLongLine;
+        longLine = block.length() - 1 > kLongLine;  // its characters, without its end
         if (block == last)
             break;
     }
