@@ -623,7 +623,12 @@ void TestCodeEditor::keystrokeRepaintsItsLineOnly()
     TPaintRecorder recorder;
     memo->viewport()->installEventFilter(&recorder);
     QTest::keyClick(memo, Qt::Key_X);
-    QTRY_VERIFY(!recorder.Painted.isEmpty());
+    // The line from the new character to its end, which moved right.
+    QTextCursor end(memo->document()->findBlockByNumber(10));
+    end.movePosition(QTextCursor::EndOfBlock);
+    const QRect lineEnd = memo->cursorRect(end);
+    QTRY_VERIFY(recorder.Painted.contains(QPoint(lineEnd.left() - 2, lineEnd.center().y())));
+    QTRY_VERIFY(recorder.Painted.contains(memo->cursorRect().center()));
     QTest::qWait(20);
     const QRect painted = recorder.Painted.boundingRect();
     const int line = memo->fontMetrics().lineSpacing();
@@ -700,8 +705,10 @@ void TestCodeEditor::enterIndentsAndClosingWordsStepBack_data()
     QTest::newRow("the word in an open comment") << "(* do" << "\n" << "(* do\n" << "(* do";
     QTest::newRow("a line inside a comment") << "{\nbegin" << "\n" << "{\nbegin\n" << "{\nbegin";
     QTest::newRow("the word in a string") << "writeln('do')" << "\n" << "writeln('do')\n" << "writeln('do')";
+    QTest::newRow("a string after the word") << "if a then 'x'" << "\n" << "if a then 'x'\n" << "if a then 'x'";
     QTest::newRow("a word ending in one") << "undo" << "\n" << "undo\n" << "undo";
     QTest::newRow("code after the word") << "begin x := 1;" << "\n" << "begin x := 1;\n" << "begin x := 1;";
+    QTest::newRow("a semicolon after the word") << "if a then;" << "\n" << "if a then;\n" << "if a then;";
     QTest::newRow("two Enters, one step each") << "begin" << "\n\n" << "begin\n  \n  " << "begin\n  ";
     QTest::newRow("end steps back") << "begin\n  x;" << "\nend" << "begin\n  x;\nend" << "begin\n  x;\n  end";
     QTest::newRow("until steps back") << "repeat" << "\nuntil" << "repeat\nuntil" << "repeat\n  until";
@@ -765,6 +772,7 @@ void TestCodeEditor::caretWordOrBracketShowsItsPartner_data()
     QTest::newRow("inner parenthesis") << "x := (a + |(b)) * 2;" << 10 << 12;
     QTest::newRow("bracket") << "a[|i[j]]" << 1 << 6;
     QTest::newRow("bracket to bracket, not to parenthesis") << "a[f(i)|]" << 6 << 1;
+    QTest::newRow("a parenthesis past an open bracket") << "x := (a[1)|;" << 9 << 5;
     QTest::newRow("brackets over lines") << "writeln(a,\n  b|)" << 14 << 7;
     QTest::newRow("an end in a comment is skipped") << "|begin { end }\nend." << 0 << 14;
     QTest::newRow("an end in a string is skipped") << "|begin writeln('end');\nend." << 0 << 22;
@@ -1035,6 +1043,15 @@ void TestCodeEditor::keystrokePaintsItsLineAndTheCaretsPlaceOnly()
         QTest::keyClick(memo, Qt::Key_Y);
     QTRY_COMPARE(label->text(), QStringLiteral("Строка 12, столбец 13"));
     QVERIFY(label->width() >= label->sizeHint().width());
+
+    // A line put in above the caret, as a replacement or undo does: every
+    // number shown moves on, the top one included.
+    TPaintRecorder gutter;
+    memo->Gutter()->installEventFilter(&gutter);
+    QTextCursor(memo->document()).insertText(QStringLiteral("x\n"));
+    const QPoint firstNumber(memo->Gutter()->width() / 2, memo->fontMetrics().lineSpacing() / 2);
+    QTRY_VERIFY(gutter.Painted.contains(firstNumber));
+    memo->Gutter()->removeEventFilter(&gutter);
 }
 
 int main(int argc, char** argv)

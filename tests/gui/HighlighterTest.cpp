@@ -199,6 +199,14 @@ void TestHighlighter::aLineNotShownEndsAsItsNewStartGives()
     QTRY_VERIFY(!highlighter.Pending());
     QTextCursor top(view.document());
     top.insertText(opening);
+    // Asked at once, before the idle colouring has come to the line, and
+    // without showing it: the state the line starts in.
+    QVERIFY(highlighter.Pending());
+    const TPascalHighlighter::TState below =
+        closedByBrace ? TPascalHighlighter::kNormal : TPascalHighlighter::kParenComment;
+    QCOMPARE(highlighter.StartState(view.document()->findBlockByNumber(401)), below);
+    QCOMPARE(highlighter.StartState(view.document()->findBlockByNumber(400)),
+             closedByBrace ? TPascalHighlighter::kBraceComment : TPascalHighlighter::kParenComment);
     QTRY_VERIFY(!highlighter.Pending());
     QVERIFY(view.document()->findBlockByNumber(401).layout()->formats().isEmpty());  // never shown
     view.setTextCursor(QTextCursor(view.document()->findBlockByNumber(401)));

@@ -303,21 +303,16 @@ void TCodeEditor::PlaceGutter()
     gutter_->setGeometry(contents.left(), contents.top(), gutterWidth_, contents.height());
 }
 
-// The numbers beside a part of the view change when it scrolls, when the
-// whole view is painted anew, or when lines or rows come or go; a change
-// inside one line that keeps its rows (a key typed, the caret blinking)
-// leaves them as they are.
+// The numbers beside a part of the view change when it scrolls or when the
+// whole view is painted anew, as it is when lines or rows come or go; a
+// change inside one line that keeps its rows (a key typed, the caret
+// blinking) leaves them as they are.
 void TCodeEditor::UpdateGutter(const QRect& rect, int dy)
 {
-    const int lines = blockCount();
-    const int rows = document()->lineCount();
-    const bool sameRows = lines == numberedLines_ && rows == numberedRows_;
-    numberedLines_ = lines;
-    numberedRows_ = rows;
     if (dy != 0) {
         gutter_->scroll(0, dy);
         caretLine_.translate(0, dy);
-    } else if (!sameRows || rect.contains(viewport()->rect())) {
+    } else if (rect.contains(viewport()->rect())) {
         gutter_->update(0, rect.y(), gutter_->width(), rect.height());
     }
 }

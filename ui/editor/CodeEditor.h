@@ -97,8 +97,6 @@ private:
     TCodeDocumentLayout* layout_;
     QWidget* gutter_;
     int gutterWidth_ = 0;
-    int numberedLines_ = 0;  // the lines and rows when the gutter was last told of a change
-    int numberedRows_ = 0;
     QTimer gutterNarrowing_;
     int caretBlock_ = -1;
     bool caretLinePending_ = false;
