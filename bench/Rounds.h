@@ -33,7 +33,18 @@
 #include <vector>
 
 #include <dirent.h>
+
+// Callgrind's requests are no-ops outside valgrind, and where its header is
+// missing.
+#if __has_include(<valgrind/callgrind.h>)
 #include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_START_INSTRUMENTATION
+#define CALLGRIND_STOP_INSTRUMENTATION
+#define CALLGRIND_ZERO_STATS
+#define CALLGRIND_TOGGLE_COLLECT
+#define CALLGRIND_DUMP_STATS_AT(name) (void)(name)
+#endif
 
 extern char** environ;
 
@@ -145,7 +156,8 @@ inline TPairFigures RunRounds(const TPair& pair, int rounds)
 }
 
 // Callgrind's counts of instructions, by "side|stretch": the least of the
-// rounds counted.
+// rounds counted (a timer that fires in one of them, the caret's blink, is
+// not the stretch's work).
 using TCounts = std::map<std::string, double>;
 
 // Reads every callgrind file in a folder: a dump's name and its total of

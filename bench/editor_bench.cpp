@@ -275,7 +275,7 @@ int main(int argc, char** argv)
     if (counting)
         return 0;
 
-    const TCounts counts = RunUnderCallgrind(argv[0], {});
+    const TCounts counts = RunUnderCallgrind(argv[0], {}, 3);
     std::printf("%d rounds each, the order turned every round; times are medians, ratios per round\n\n", rounds);
     PrintHeader();
     for (const TRow& row : rows)

@@ -134,7 +134,7 @@ int main(int argc, char** argv)
     Memo()->document()->setModified(false);
     if (counting)
         return 0;
-    const TCounts counts = RunUnderCallgrind(argv[0], {});
+    const TCounts counts = RunUnderCallgrind(argv[0], {}, 3);
     std::printf("%d rounds each, the order turned every round, %d lines; times are medians, ratios per round\n\n",
                 rounds, lines);
     PrintHeader();
