@@ -132,6 +132,10 @@ void TRunFolders::RemoveRunFolder(const QString& folder) const
 
 QString TRunFolders::TerminalPath(const QString& console) const
 {
+#ifdef Q_OS_WIN
+    // The console window gets its command as an argument list.
+    return console;
+#else
     if (NoTerminalSplits(console) || root_.isEmpty())
         return console;
     const QString link = root_ + QStringLiteral("/kodrel-run");
@@ -139,6 +143,7 @@ QString TRunFolders::TerminalPath(const QString& console) const
         QFile::link(QFileInfo(console).absoluteFilePath(), link))
         return link;
     return console;
+#endif
 }
 
 // A new private folder in the first parent where one can be made, that no
@@ -164,12 +169,14 @@ TRunFolders::TFailure TRunFolders::MakePrivateFolder()
             continue;
         }
         const QString real = SystemText(check.Real);
+#ifndef Q_OS_WIN  // a console window of Windows gets its command as an argument list
         if (!NoTerminalSplits(real)) {
             passedOver << QStringLiteral("%1: в пути есть пробел или знак, по которому терминал может разделить "
                                          "команду")
                               .arg(Native(real));
             continue;
         }
+#endif
         if (!kodrel::os::AllowsPrograms(check.Real)) {
             noexec = true;
             passedOver << QStringLiteral("%1: смонтирована без права запуска программ (noexec)").arg(Native(real));

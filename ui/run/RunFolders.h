@@ -10,8 +10,8 @@
 // (only the user may enter it) in the user's runtime folder, else in the
 // temporary folder. A parent folder that another user may change (one that
 // others may write without the sticky bit, or another user's, or below one
-// such), or whose path a terminal could split (a blank, a quote, a sign a
-// shell reads), is passed over, so that the command the terminal runs names
+// such), or, outside Windows, whose path a terminal could split (a blank, a
+// quote, a sign a shell reads), is passed over, so that the command the terminal runs names
 // nothing anybody else can swap and nothing a terminal splits. The private
 // folder is checked before every run and before every start: one that has
 // been swapped is refused, one that is gone is made again. It goes with this
@@ -48,7 +48,8 @@ public:
     void RemoveRunFolder(const QString& folder) const;
     // The console program as the terminal is to name it: its own path, or
     // where that holds a character a terminal could split, a link to it in
-    // the private folder.
+    // the private folder (not on Windows, whose console window takes an
+    // argument list).
     QString TerminalPath(const QString& console) const;
 
     // Where a private folder may go, in the order tried: the user's runtime
