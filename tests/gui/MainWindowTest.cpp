@@ -439,24 +439,33 @@ void TestMainWindow::menu()
     QMenuBar* bar = window->menuBar();
     QCOMPARE(bar->objectName(), QStringLiteral("MainMenu1"));
     const QList<QAction*> entries = bar->actions();
-    QCOMPARE(entries.size(), 3);
-    const QStringList titles = {QStringLiteral("Файл"), QStringLiteral("Код"), QStringLiteral("Справка")};
+    QCOMPARE(entries.size(), 4);
+    const QStringList titles = {QStringLiteral("Файл"), QStringLiteral("Правка"), QStringLiteral("Код"),
+                                QStringLiteral("Справка")};
     const QList<QStringList> items = {
-        {QStringLiteral("Перезапустить"), QString(), QStringLiteral("Открыть…"), QStringLiteral("Сохранить в файл"),
-         QString(), QStringLiteral("Выход")},
+        {QStringLiteral("Перезапустить"), QString(), QStringLiteral("Открыть…"), QStringLiteral("Последние файлы"),
+         QStringLiteral("Сохранить в файл"), QString(), QStringLiteral("Выход")},
+        {QStringLiteral("Найти…"), QStringLiteral("Найти далее"), QStringLiteral("Заменить…"), QString(),
+         QStringLiteral("Перейти к строке…")},
         {QStringLiteral("Вывести"), QStringLiteral("Скопировать в буфер обмена"), QStringLiteral("Очистить"), QString(),
          QStringLiteral("Запустить")},
         {QStringLiteral("Справка"), QStringLiteral("О программе")},
     };
-    const QStringList names = {QStringLiteral("N1"), QStringLiteral("N5"), QStringLiteral("N11")};
+    const QStringList names = {QStringLiteral("N1"), QStringLiteral("N16"), QStringLiteral("N5"), QStringLiteral("N11")};
     const QHash<QString, QKeySequence> shortcuts = {
         {QStringLiteral("N6"), QKeySequence(Qt::Key_F5)},
         {QStringLiteral("N4"), QKeySequence(Qt::CTRL | Qt::Key_S)},
         {QStringLiteral("N15"), QKeySequence(Qt::CTRL | Qt::Key_O)},
         {QStringLiteral("N12"), QKeySequence(Qt::Key_F1)},
         {QStringLiteral("N14"), QKeySequence(Qt::Key_F9)},
+        {QStringLiteral("N17"), QKeySequence(Qt::CTRL | Qt::Key_F)},
+        {QStringLiteral("N18"), QKeySequence(Qt::Key_F3)},
+        {QStringLiteral("N19"), QKeySequence(Qt::CTRL | Qt::Key_H)},
+        {QStringLiteral("N20"), QKeySequence(Qt::CTRL | Qt::Key_G)},
     };
-    for (int i = 0; i < 3; ++i) {
+    // "Последние файлы" is a menu of its own.
+    QCOMPARE(Find<QMenu>("N21")->parentWidget(), Find<QMenu>("N1"));
+    for (int i = 0; i < 4; ++i) {
         QCOMPARE(entries[i]->text(), titles[i]);
         QCOMPARE(entries[i]->menu()->objectName(), names[i]);
         QStringList seen;

@@ -5,7 +5,10 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QInputDialog>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QScopedValueRollback>
@@ -20,11 +23,13 @@
 #include "DesignedFont.h"
 #include "DigitFilter.h"
 #include "Dialogs.h"
+#include "FindWindow.h"
 #include "Generator.h"
 #include "GrowingLayout.h"
 #include "PascalHighlighter.h"
 #include "PlainTextCodeView.h"
 #include "ProgramRunner.h"
+#include "RecentFiles.h"
 #include "SingleLineValidator.h"
 #include "Unit2.h"
 #include "Unit3.h"
@@ -91,6 +96,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
     SetUpCodeView();
     runner_ = new TProgramRunner(this);
     runner_->setObjectName(QStringLiteral("ProgramRunner1"));
+    recent_ = new TRecentFiles(N21, this);
     ConnectReactions();
     FormCreate();
 }
@@ -194,6 +200,12 @@ void TForm1::ConnectReactions()
     connect(N13, &QAction::triggered, this, &TForm1::N13Click);
     connect(N14, &QAction::triggered, this, &TForm1::N14Click);
     connect(N15, &QAction::triggered, this, &TForm1::N15Click);
+    connect(N17, &QAction::triggered, this, &TForm1::N17Click);
+    connect(N18, &QAction::triggered, this, &TForm1::N18Click);
+    connect(N19, &QAction::triggered, this, &TForm1::N19Click);
+    connect(N20, &QAction::triggered, this, &TForm1::N20Click);
+    connect(recent_, &TRecentFiles::Chosen, this, &TForm1::N21Click);
+    connect(Memo1->document(), &QTextDocument::modificationChanged, this, &TForm1::ShowTitle);
     connect(runner_, &TProgramRunner::CompilingStarted, this, &TForm1::RunnerCompilingStarted);
     connect(runner_, &TProgramRunner::CompileFailed, this, &TForm1::RunnerCompileFailed);
     connect(runner_, &TProgramRunner::Failed, this, &TForm1::RunnerFailed);
@@ -207,6 +219,7 @@ void TForm1::FormCreate()
     TrackBar1->setValue(Memo1->font().pointSize());
     TrackBar1->setMinimum(8);
     TrackBar1->setMaximum(20);
+    ShowTitle();
 }
 
 kodrel::TGenerationOptions TForm1::ReadGenerationOptions() const
@@ -293,12 +306,14 @@ void TForm1::Button1Click()
     // A generated program is not the user's work: it closes without a
     // question until it is edited.
     Memo1->document()->setModified(false);
+    SetCodeFile(QString(), kodrel::TTextFormat());
 }
 
 void TForm1::Button2Click()
 {
     CloseCompilerMessages();
     ReplaceCodeViewText(Memo1, QString());
+    SetCodeFile(QString(), kodrel::TTextFormat());
 }
 
 void TForm1::Button3Click()
@@ -324,10 +339,35 @@ bool TForm1::SaveWithDialog()
     if (!SaveDialog1)
         SaveDialog1 = CreateSaveDialog(this);
     const QString path = AskSavePath(*SaveDialog1);
-    if (path.isEmpty() || !SaveCodeView(Memo1, path, this))
+    if (path.isEmpty() || !SaveCodeView(Memo1, path, this, codeFormat_))
         return false;
-    status_->Show(QStringLiteral("Сохранено: %1").arg(ShownPath(path)));
+    SetCodeFile(path, codeFormat_);
+    recent_->Add(path);
+    status_->Show(QStringLiteral("Сохранено: %1 (%2)").arg(ShownPath(path), FormatName(codeFormat_)));
     return true;
+}
+
+void TForm1::SetCodeFile(const QString& path, const kodrel::TTextFormat& format)
+{
+    codeFile_ = path;
+    codeFormat_ = format;
+    ShowTitle();
+}
+
+// "prog.pas — Kodrel", with the mark of unsaved changes after the name;
+// "Kodrel" alone for a new or generated program.
+void TForm1::ShowTitle()
+{
+    const QString application = QGuiApplication::applicationDisplayName();
+    if (codeFile_.isEmpty()) {
+        setWindowModified(false);
+        setWindowTitle(application);
+        return;
+    }
+    QString name = QFileInfo(codeFile_).fileName();
+    name.replace(QLatin1String("[*]"), QLatin1String("[*][*]"));  // a name's own brackets stay as they are
+    setWindowTitle(QStringLiteral("%1[*] — %2").arg(name, application));
+    setWindowModified(Memo1->document()->isModified());
 }
 
 // Every number field types through here: its own handler where the form
@@ -380,6 +420,7 @@ void TForm1::N2Click()
     CloseCompilerMessages();
     const QScopedValueRollback<bool> own(programChange_, true);
     ReplaceCodeViewText(Memo1, QString());
+    SetCodeFile(QString(), kodrel::TTextFormat());
     for (QLineEdit* edit : numberFields_)
         edit->clear();
     for (QCheckBox* box : checkBoxes_)
@@ -424,9 +465,9 @@ void TForm1::N14Click()
         TMessageBox::Exec(box);
         return;
     }
-    const kodrel::TEncodeResult encoded = CodeViewBytes(Memo1);
+    const kodrel::TEncodeResult encoded = CodeViewBytes(Memo1, codeFormat_);
     if (!encoded.Ok) {
-        ShowApplicationError(this, UnencodableMessage(encoded, QStringLiteral("программа не запущена")));
+        ShowApplicationError(this, UnencodableMessage(encoded, QStringLiteral("программа не запущена"), codeFormat_));
         return;
     }
     CloseCompilerMessages();
@@ -435,11 +476,13 @@ void TForm1::N14Click()
 
 void TForm1::N15Click()
 {
-    if (!OpenDialog1)
-        OpenDialog1 = CreateOpenDialog(this);
-    const QString path = TFileDialog::ExecOpen(*OpenDialog1);
-    if (path.isEmpty())
-        return;
+    const QString path = AskOpenPath(this, openFolder_);
+    if (!path.isEmpty())
+        OpenCodeFile(path);
+}
+
+void TForm1::OpenCodeFile(const QString& path)
+{
     const TCodeFile file = ReadCodeFile(path);
     if (!file.Error.isEmpty()) {
         ShowApplicationError(this, file.Error);
@@ -453,7 +496,72 @@ void TForm1::N15Click()
     if (!SaveDialog1)
         SaveDialog1 = CreateSaveDialog(this);
     OfferForSaving(*SaveDialog1, path);
-    status_->Show(QStringLiteral("Открыто: %1").arg(ShownPath(path)));
+    openFolder_ = QFileInfo(path).absolutePath();
+    SetCodeFile(path, file.Format);
+    recent_->Add(path);
+    status_->Show(QStringLiteral("Открыто: %1 (%2)").arg(ShownPath(path), FormatName(file.Format)));
+}
+
+TFindWindow* TForm1::FindWindow()
+{
+    if (!find_) {
+        find_ = new TFindWindow(Memo1, this);
+        // Its keys work in it too.
+        find_->addActions({N17, N18, N19});
+        connect(find_, &TFindWindow::Note, this, [this](const QString& text) {
+            if (text.isEmpty())
+                status_->Clear();
+            else
+                status_->Show(text);
+        });
+    }
+    return find_;
+}
+
+void TForm1::N17Click()
+{
+    FindWindow()->ShowFind();
+}
+
+void TForm1::N18Click()
+{
+    if (!FindWindow()->FindAgain())
+        FindWindow()->ShowFind();
+}
+
+void TForm1::N19Click()
+{
+    FindWindow()->ShowReplace();
+}
+
+// The caret to the start of a line, numbered as the compiler and the
+// gutter number them.
+void TForm1::N20Click()
+{
+    const int lines = Memo1->document()->blockCount();
+    QInputDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("GoToLineDialog1"));
+    dialog.setWindowTitle(QStringLiteral("Перейти к строке"));
+    dialog.setInputMode(QInputDialog::IntInput);
+    dialog.setLabelText(QStringLiteral("Номер строки (от 1 до %1):").arg(lines));
+    dialog.setIntRange(1, lines);
+    dialog.setIntValue(Memo1->textCursor().blockNumber() + 1);
+    dialog.setOkButtonText(QStringLiteral("Перейти"));
+    dialog.setCancelButtonText(QStringLiteral("Отмена"));
+    if (dialog.exec() == QDialog::Accepted)
+        ErrorsMessageChosen(dialog.intValue(), 1);
+}
+
+// A file of the list that has gone since is taken off it, with a note.
+void TForm1::N21Click(const QString& path)
+{
+    if (!QFileInfo::exists(path)) {
+        recent_->Remove(path);
+        status_->Show(
+            QStringLiteral("Файл \"%1\" не найден, он убран из последних файлов").arg(QDir::toNativeSeparators(path)));
+        return;
+    }
+    OpenCodeFile(path);
 }
 
 void TForm1::RunnerCompilingStarted()
