@@ -578,15 +578,14 @@ void TestCodeEditor::openOverUnsavedWorkAsksFirst()
 void TestCodeEditor::grownWindowGivesTheRoomToTheCodeView()
 {
     const QSize designed = window->size();
-    QCOMPARE(window->minimumSize(), designed);
+    QVERIFY(window->minimumSize().width() < designed.width() && window->minimumSize().height() < designed.height());
+    // A comment opened at the top of a long text: the lines that come into
+    // view with the larger window are coloured as they come.
+    Memo()->setPlainText(QStringLiteral("(*\n") + Lines(300));
     QMap<QString, QRect> before;
     for (QWidget* control : window->centralWidget()->findChildren<QWidget*>())
         if (!control->objectName().isEmpty())
             before[control->objectName()] = control->geometry();
-
-    // A comment opened at the top of a long text: the lines that come into
-    // view with the larger window are coloured as they come.
-    Memo()->setPlainText(QStringLiteral("(*\n") + Lines(300));
     const int shownBefore = Memo()->cursorForPosition(QPoint(0, Memo()->viewport()->height() - 1)).blockNumber();
     window->resize(designed + QSize(300, 200));
     QTRY_COMPARE(window->size(), designed + QSize(300, 200));
@@ -597,19 +596,24 @@ void TestCodeEditor::grownWindowGivesTheRoomToTheCodeView()
     QCOMPARE(grown("GroupBox6"), before["GroupBox6"].adjusted(0, 0, 300, 200));
     QCOMPARE(grown("Memo1"), before["Memo1"].adjusted(0, 0, 300, 200));
     QCOMPARE(grown("TrackBar1"), before["TrackBar1"].adjusted(0, 200, 300, 200));
+    // The choices and their buttons keep their designed places at the top.
     for (const char* button : {"Button1", "Button2", "Button3", "Button4"})
-        QCOMPARE(grown(button), before[QLatin1String(button)].translated(0, 200));
+        QCOMPARE(grown(button), before[QLatin1String(button)]);
     for (const char* group : {"GroupBox2", "GroupBox3", "GroupBox4", "GroupBox5"})
         QCOMPARE(grown(group), before[QLatin1String(group)]);
     QCOMPARE(grown("Edit1"), before["Edit1"]);
     QCOMPARE(grown("CheckBox16"), before["CheckBox16"]);
     QCOMPARE(window->statusBar()->geometry().bottom(), window->height() - 1);
 
-    // Not below the designed size, and back to it.
+    // Smaller than designed, and back to it: every control in its designed
+    // place again.
     window->resize(designed - QSize(100, 100));
+    QTRY_COMPARE(window->size(), designed - QSize(100, 100));
+    QVERIFY(grown("Memo1").width() < before["Memo1"].width());
+    window->resize(designed);
     QTRY_COMPARE(window->size(), designed);
-    QCOMPARE(grown("Memo1"), before["Memo1"]);
-    QCOMPARE(grown("Button4"), before["Button4"]);
+    for (auto place = before.cbegin(); place != before.cend(); ++place)
+        QVERIFY2(grown(qPrintable(place.key())) == place.value(), qPrintable(place.key()));
 }
 
 // Records the area of every repaint of a widget.

@@ -368,8 +368,15 @@ void TestMainWindow::startsAsDesigned()
     for (const kodrel::TTask& task : kodrel::kTasks)
         QVERIFY2(!(o.*task.Flag), task.Option);
 
-    // The designed size is the smallest; the window grows and maximises.
-    QCOMPARE(window->size(), window->minimumSize());
+    // The window starts at its designed size, where the screen has room for
+    // it: the client area and the code view as designed, at the scale of
+    // the choices, which keep their size. It can be made smaller, grows and
+    // maximises.
+    const qreal scale = Find<QWidget>("GroupBox5")->width() / 441.0;
+    QVERIFY(qAbs(window->centralWidget()->width() - 835 * scale) <= 1);
+    QVERIFY(qAbs(Memo()->width() - 354 * scale) <= 1);
+    QVERIFY(qAbs(Memo()->height() - 437 * scale) <= 2 + window->centralWidget()->height() - qCeil(533 * scale));
+    QVERIFY(window->minimumSize().width() < window->width() && window->minimumSize().height() < window->height());
     QVERIFY(window->maximumSize().width() > window->width() && window->maximumSize().height() > window->height());
     QVERIFY(window->windowFlags() & Qt::WindowMaximizeButtonHint);
     QVERIFY(window->windowFlags() & Qt::WindowMinimizeButtonHint);
@@ -1680,9 +1687,12 @@ void TestMainWindow::groupBoxContentsClearTheirFrames()
             QVERIFY2(child->y() >= frame + 2, qPrintable(what + QStringLiteral(" at %1, frame at %2").arg(child->y()).arg(frame)));
             QVERIFY2(group->rect().contains(child->geometry()), qPrintable(what));
         }
-        // The group box stays inside the window.
-        QVERIFY2(window->centralWidget()->rect().contains(group->geometry()), qPrintable(group->objectName()));
+        // The group box stays inside the window, or inside the choices'
+        // scroll area where the window is too low for them.
+        QVERIFY2(group->parentWidget()->rect().contains(group->geometry()), qPrintable(group->objectName()));
     }
+    if (auto* area = window->findChild<QWidget*>(QStringLiteral("ScrollBox1")))
+        QVERIFY(window->centralWidget()->rect().contains(area->geometry()));
     for (const char* below : {"Button3", "Button4", "TrackBar1"})
         QVERIFY(window->centralWidget()->rect().contains(Find<QWidget>(below)->geometry()));
 }

@@ -121,17 +121,18 @@ void TForm1::FitDesignedGeometry()
     const int titles = FitGroupBoxTitles(centralwidget);
     StatusBar1->setFixedHeight(qCeil(kStatusBarHeight * scale));
     StatusBar1->setSizeGripEnabled(false);
-    // The designed size is the smallest; the extra room of a larger window
-    // goes to the code view, the track bar stretches below it, and the
-    // buttons keep their distance from the bottom edge.
-    auto* layout = new TGrowingLayout(
-        centralwidget, QSize(qCeil(kClientWidth * scale), qCeil((kClientHeight - kStatusBarHeight) * scale) + titles));
-    layout->Add(GroupBox6, TGrowingLayout::kWider | TGrowingLayout::kTaller);
-    layout->Add(Memo1, TGrowingLayout::kWider | TGrowingLayout::kTaller);
-    layout->Add(TrackBar1, TGrowingLayout::kWider | TGrowingLayout::kLower);
-    for (QPushButton* button : {Button1, Button2, Button3, Button4})
-        layout->Add(button, TGrowingLayout::kLower);
-    setMinimumSize(sizeHint());
+    // The designed size is the one the window starts with where the screen
+    // has room for it; the extra room of a larger window goes to the code
+    // alone, and a smaller one takes its room from the code and from the
+    // spacing of the tasks' list, or scrolls the choices.
+    const QSize designed(qCeil(kClientWidth * scale), qCeil((kClientHeight - kStatusBarHeight) * scale) + titles);
+    auto* layout = new TGrowingLayout(centralwidget, designed);
+    layout->SetChoices({GroupBox2, GroupBox4, GroupBox3}, GroupBox5, {Button1, Button2, Button3, Button4});
+    layout->SetCode(GroupBox6, Memo1, TrackBar1);
+    const QSize window = sizeHint();
+    centralwidget->setMinimumSize(layout->Smallest());
+    setMinimumSize(layout->Smallest() + (window - designed));
+    resize(window);
 }
 
 // The size field and each field that the task table names take only digits,
@@ -266,6 +267,10 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
 
 void TForm1::showEvent(QShowEvent* event)
 {
+    if (!fitted_) {
+        fitted_ = true;
+        FitIntoScreen(this);
+    }
     placement_.Shown(this);
     QMainWindow::showEvent(event);
 }

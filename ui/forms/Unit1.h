@@ -123,6 +123,7 @@ private:
     TForm4* errors_ = nullptr;  // the compiler's messages, made on the first errors
     TCompilerMarks marks_;      // their places in the code view
     TFirstShowPlacement placement_;
+    bool fitted_ = false;  // into the screen, at the first showing
 };
 
 // The main window, created first at start-up.
