@@ -11,6 +11,7 @@
 #include <QStyle>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 namespace {
 
@@ -186,12 +187,18 @@ void TGrowingLayout::LayOut()
 
 namespace {
 
+// The frame round the window, as far as the window system has told it:
+// none before. Asked of the window itself, whose widget keeps an older
+// answer until the window moves.
 QMargins FrameMargins(const QWidget* window)
 {
-    const QRect frame = window->frameGeometry();
-    const QRect client = window->geometry();
-    return {client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
-            frame.bottom() - client.bottom()};
+    const QWindow* handle = window->windowHandle();
+    if (!handle)
+        return {};
+    const QMargins frame = handle->frameMargins();
+    if (frame.left() < 0 || frame.top() < 0 || frame.right() < 0 || frame.bottom() < 0)
+        return {};
+    return frame;
 }
 
 // The window, in its frame, no larger than the available area and inside
@@ -207,7 +214,7 @@ void FitWindow(QWidget* window, QSize wanted, QMargins frame, bool move)
         window->resize(size);
     if (!move)
         return;
-    const QRect placed = window->frameGeometry();
+    const QRect placed = window->geometry().marginsAdded(frame);
     const int dx = placed.right() > area.right() ? area.right() - placed.right() : 0;
     const int dy = placed.bottom() > area.bottom() ? area.bottom() - placed.bottom() : 0;
     QPoint to = window->pos() + QPoint(dx, dy);
