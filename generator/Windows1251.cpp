@@ -203,19 +203,32 @@ inline bool PlainAscii(std::uint64_t word)
     return ((word | ((cr - kOnes) & ~cr)) & kHigh) == 0;
 }
 
-// Copies ASCII without CR from bytes[in] on, eight bytes at a step, and
-// moves in and o past it.
+// Copies the bytes from bytes[in] on up to the next CR or byte that is not
+// ASCII, or to the end, eight bytes at a step while it can, and moves in
+// and o past them.
 inline void CopyPlainAscii(const char* bytes, std::size_t size, std::size_t& in, char16_t* out, std::size_t& o)
 {
     while (in + 8 <= size) {
+        // A copy of its own, which the text written cannot overlap: the
+        // compiler then widens the eight bytes at once.
+        unsigned char step[8];
+        std::memcpy(step, bytes + in, 8);
         std::uint64_t word;
-        std::memcpy(&word, bytes + in, 8);
+        std::memcpy(&word, step, 8);
         if (!PlainAscii(word))
-            return;
+            break;
         for (int k = 0; k < 8; ++k)
-            out[o + k] = static_cast<unsigned char>(bytes[in + k]);
+            out[o + k] = step[k];
         in += 8;
         o += 8;
+    }
+    // In the step that holds it, byte by byte up to the next one.
+    while (in < size) {
+        const auto b = static_cast<unsigned char>(bytes[in]);
+        if (b == '\r' || b >= 0x80)
+            return;
+        out[o++] = b;
+        ++in;
     }
 }
 
@@ -234,15 +247,21 @@ bool DecodeUtf8Text(std::string_view text, std::size_t in, char16_t* out, std::s
     const std::size_t size = text.size();
     while (in < size) {
         CopyPlainAscii(bytes, size, in, out, o);
-        if (in == size)
-            break;
-        const auto b = static_cast<unsigned char>(bytes[in]);
-        if (b == '\r') {
-            LineEndAtCr(bytes, size, in, out, o);
-        } else if (b < 0x80) {
-            out[o++] = b;
-            ++in;
-        } else {
+        // Line ends and letters of two bytes (Cyrillic) as long as they come.
+        while (in < size) {
+            const auto b = static_cast<unsigned char>(bytes[in]);
+            if (b < 0x80) {
+                if (b != '\r')
+                    break;
+                LineEndAtCr(bytes, size, in, out, o);
+                continue;
+            }
+            const auto next = in + 1 < size ? static_cast<unsigned char>(bytes[in + 1]) : 0;
+            if (b >= 0xC2 && b <= 0xDF && (next & 0xC0) == 0x80) {
+                out[o++] = static_cast<char16_t>(((b & 0x1F) << 6) | (next & 0x3F));
+                in += 2;
+                continue;
+            }
             char32_t c;
             if (!DecodeUtf8(text, in, c))
                 return false;
@@ -263,16 +282,18 @@ void DecodeWindows1251Text(std::string_view text, std::size_t in, char16_t* out,
     const std::size_t size = text.size();
     while (in < size) {
         CopyPlainAscii(bytes, size, in, out, o);
-        if (in == size)
-            break;
-        const auto b = static_cast<unsigned char>(bytes[in]);
-        if (b == '\r') {
-            LineEndAtCr(bytes, size, in, out, o);
-            continue;
+        while (in < size) {
+            const auto b = static_cast<unsigned char>(bytes[in]);
+            if (b < 0x80) {
+                if (b != '\r')
+                    break;
+                LineEndAtCr(bytes, size, in, out, o);
+                continue;
+            }
+            const char16_t c = kHighHalf[b - 0x80];
+            out[o++] = c == 0 ? char16_t(0xFFFD) : c;
+            ++in;
         }
-        const char16_t c = b < 0x80 ? b : kHighHalf[b - 0x80];
-        out[o++] = c == 0 && b != 0 ? char16_t(0xFFFD) : c;
-        ++in;
     }
 }
 
@@ -286,14 +307,11 @@ TDecodedText DecodeTextFile(std::string_view bytes, char16_t* out)
     // Up to the first byte that is not ASCII, both encodings read the same.
     std::size_t in = mark ? kByteOrderMark.size() : 0;
     std::size_t o = 0;
-    while (in < bytes.size()) {
+    for (;;) {
         CopyPlainAscii(bytes.data(), bytes.size(), in, out, o);
-        if (in == bytes.size() || static_cast<unsigned char>(bytes[in]) >= 0x80)
+        if (in == bytes.size() || bytes[in] != '\r')
             break;
-        if (bytes[in] == '\r')
-            LineEndAtCr(bytes.data(), bytes.size(), in, out, o);
-        else
-            out[o++] = static_cast<unsigned char>(bytes[in++]);
+        LineEndAtCr(bytes.data(), bytes.size(), in, out, o);
     }
     const std::size_t ascii = in;
     const std::size_t asciiOut = o;

@@ -79,10 +79,16 @@ TCodeFile ReadCodeFile(const QString& path)
     // memory the reading takes.
     const std::string_view read(bytes.constData(), std::size_t(size));
     TCodeFile result;
-    result.Text.resize(qsizetype(kodrel::DecodedTextCapacity(read.size())));
+    // Exactly the room it may take: a resize would make room to grow.
+    result.Text = QString(qsizetype(kodrel::DecodedTextCapacity(read.size())), Qt::Uninitialized);
     const kodrel::TDecodedText decoded = kodrel::DecodeTextFile(read, reinterpret_cast<char16_t*>(result.Text.data()));
     result.Text.resize(qsizetype(decoded.Length));
     result.Format = decoded.Format;
+    // Letters of more than one byte leave room unused, which is given back
+    // once the bytes have gone, before the text goes into the view.
+    bytes = QByteArray();
+    if (result.Text.size() < result.Text.capacity() - result.Text.capacity() / 8)
+        result.Text.squeeze();
     return result;
 }
 
