@@ -39,6 +39,7 @@ private slots:
     void titleNamesTheFileAndItsUnsavedChanges_data();
     void titleNamesTheFileAndItsUnsavedChanges();
     void utf8FileTakesWhatWindows1251CannotHold();
+    void f9CompilesTheBytesASaveWrites();
     void recentFilesKeepTheLastEightAcrossARestart();
     void recentFileThatHasGoneIsTakenOff();
     void openDialogIsNewEachTime();
@@ -98,8 +99,10 @@ void TestCodeFile::NewWindow()
 
 QStringList TestCodeFile::RecentItems() const
 {
+    // As when Файл opens, and the list in it.
+    emit Find<QMenu>("N1")->aboutToShow();
     auto* menu = Find<QMenu>("N21");
-    emit menu->aboutToShow();  // as when it opens
+    emit menu->aboutToShow();
     QStringList items;
     for (QAction* item : menu->actions())
         items << item->text();
@@ -217,9 +220,41 @@ void TestCodeFile::utf8FileTakesWhatWindows1251CannotHold()
     QVERIFY(!QFile::exists(Path(QStringLiteral("new.pas"))));
 }
 
+// F9 compiles an opened file as a save would write it, in its encoding and
+// with its line ends.
+void TestCodeFile::f9CompilesTheBytesASaveWrites()
+{
+#ifdef _WIN32
+    QSKIP("the stand-in compiler is a POSIX shell script");
+#else
+    const QByteArray bytes("begin\n  writeln('\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82');\nend.\n");
+    const QString path = Path(QStringLiteral("hello.pas"));
+    WriteBytes(path, bytes);
+    Open(path);
+    // A stand-in compiler: it keeps the source it was given and reports an
+    // error, so that nothing is run.
+    const QString kept = Path(QStringLiteral("compiled.pas"));
+    const QString compiler = Path(QStringLiteral("fpc"));
+    WriteBytes(compiler, "#!/bin/sh\nfor a; do last=$a; done\ncp \"$last\" '" + kept.toLocal8Bit() +
+                             "'\necho 'prog.pas(1,1) Error: stand-in'\nexit 1\n");
+    QFile::setPermissions(compiler, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QByteArray before = qgetenv("KODREL_FPC");
+    qputenv("KODREL_FPC", compiler.toLocal8Bit());
+    Menu("N14")->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(Status().startsWith(QStringLiteral("Ошибок компиляции")), 20000);
+    if (before.isEmpty())
+        qunsetenv("KODREL_FPC");
+    else
+        qputenv("KODREL_FPC", before);
+    QCOMPARE(ReadBytes(kept), bytes);
+#endif
+}
+
 void TestCodeFile::recentFilesKeepTheLastEightAcrossARestart()
 {
     // Nothing yet: the menu cannot be opened.
+    emit Find<QMenu>("N1")->aboutToShow();
+    QVERIFY(!Find<QMenu>("N21")->menuAction()->isEnabled());
     QVERIFY(RecentItems().isEmpty());
     QVERIFY(!Find<QMenu>("N21")->menuAction()->isEnabled());
 

@@ -46,10 +46,10 @@ QStringList Without(const QStringList& files, const QString& path)
 
 }  // namespace
 
-TRecentFiles::TRecentFiles(QMenu* menu, QObject* parent) : QObject(parent), menu_(menu)
+TRecentFiles::TRecentFiles(QMenu* holder, QMenu* menu, QObject* parent) : QObject(parent), menu_(menu)
 {
+    connect(holder, &QMenu::aboutToShow, this, &TRecentFiles::Fill);
     connect(menu, &QMenu::aboutToShow, this, &TRecentFiles::Fill);
-    Fill();
 }
 
 QStringList TRecentFiles::Files()

@@ -8,16 +8,18 @@ class QMenu;
 
 // Файл → "Последние файлы": the last eight files opened or saved, the latest
 // first, each once. They are kept in the user's settings (Kodrel.ini in the
-// user's configuration folder), read again each time the menu opens, so
-// that every window and every start of Kodrel has the same list.
+// user's configuration folder), read again each time the menu that holds
+// the list opens, not at start-up, so that every window and every start of
+// Kodrel has the same list.
 class TRecentFiles : public QObject {
     Q_OBJECT
 
 public:
     static constexpr int kCount = 8;
 
-    // Fills the menu, which is disabled while the list is empty.
-    TRecentFiles(QMenu* menu, QObject* parent);
+    // The list's menu, in the menu that holds it; it is disabled while the
+    // list is empty.
+    TRecentFiles(QMenu* holder, QMenu* menu, QObject* parent);
 
     // The list as the settings hold it now, the latest first.
     static QStringList Files();

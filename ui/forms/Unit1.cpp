@@ -96,7 +96,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
     SetUpCodeView();
     runner_ = new TProgramRunner(this);
     runner_->setObjectName(QStringLiteral("ProgramRunner1"));
-    recent_ = new TRecentFiles(N21, this);
+    recent_ = new TRecentFiles(N1, N21, this);
     ConnectReactions();
     FormCreate();
 }
