@@ -42,6 +42,7 @@ private slots:
     void f9CompilesTheBytesASaveWrites();
     void recentFilesKeepTheLastEightAcrossARestart();
     void recentFileThatHasGoneIsTakenOff();
+    void fileLargerThanItsSizeIsReadWhole();
     void openDialogIsNewEachTime();
     void qtDialogsSpeakRussian();
 
@@ -302,18 +303,38 @@ void TestCodeFile::recentFileThatHasGoneIsTakenOff()
 {
     const QString kept = Path(QStringLiteral("kept.pas"));
     const QString gone = Path(QStringLiteral("gone.pas"));
-    WriteBytes(kept, "program kept;");
-    WriteBytes(gone, "program gone;");
-    Open(kept);
-    Open(gone);
-    Open(kept);
+    const QString alsoGone = Path(QStringLiteral("also-gone.pas"));
+    for (const QString& path : {alsoGone, kept, gone, kept}) {
+        WriteBytes(path, "program kept;");
+        Open(path);
+    }
     QVERIFY(QFile::remove(gone));
-    QCOMPARE(RecentItems().size(), 2);
+    QVERIFY(QFile::remove(alsoGone));
+    QCOMPARE(RecentItems().size(), 3);
     Find<QMenu>("N21")->actions().at(1)->trigger();
     QCOMPARE(Status(), QStringLiteral("Файл \"%1\" не найден, он убран из последних файлов").arg(QDir::toNativeSeparators(gone)));
     QCOMPARE(Memo()->toPlainText(), QStringLiteral("program kept;"));
-    QCOMPARE(RecentItems(), QStringList{QStringLiteral("&1 %1").arg(QDir::toNativeSeparators(kept))});
-    QCOMPARE(TRecentFiles::Files(), QStringList{kept});
+    // Only that one: another file that has gone stays until it is chosen.
+    QCOMPARE(RecentItems(), (QStringList{QStringLiteral("&1 %1").arg(QDir::toNativeSeparators(kept)),
+                                         QStringLiteral("&2 %1").arg(QDir::toNativeSeparators(alsoGone))}));
+    QCOMPARE(TRecentFiles::Files(), (QStringList{kept, alsoGone}));
+}
+
+// A file whose size the system does not tell (Linux's /proc) is read to
+// its end all the same.
+void TestCodeFile::fileLargerThanItsSizeIsReadWhole()
+{
+#ifndef __linux__
+    QSKIP("needs Linux's /proc");
+#else
+    const QString path = QStringLiteral("/proc/self/maps");
+    QCOMPARE(QFileInfo(path).size(), 0);
+    Open(path);
+    const QString shown = Memo()->toPlainText();
+    QVERIFY2(shown.count(QLatin1Char('\n')) > 10, qPrintable(shown));
+    QVERIFY(shown.contains(QStringLiteral("[stack]")));
+    Menu("N10")->trigger();
+#endif
 }
 
 // A path typed with Enter leaves neither its completion list over the
@@ -368,6 +389,36 @@ void TestCodeFile::openDialogIsNewEachTime()
     QCOMPARE(offeredName, QString());
     QCOMPARE(offeredFolder, folder->path());
     QCOMPARE(Memo()->toPlainText(), QStringLiteral("program typed;"));
+
+    // A dialog cancelled in another folder: the next one starts there; a
+    // file opened in a third: the next one starts there.
+    const QString other = Path(QStringLiteral("other"));
+    const QString third = Path(QStringLiteral("third"));
+    QVERIFY(QDir().mkpath(other) && QDir().mkpath(third));
+    const auto answer = [&offeredFolder](const QString& goTo) {
+        AnswerNextModal([&offeredFolder, goTo](QWidget* modal) {
+            if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+                offeredFolder = dialog->directory().absolutePath();
+                if (!goTo.isEmpty())
+                    dialog->setDirectory(goTo);
+                dialog->reject();
+            } else {
+                modal->close();
+            }
+        });
+    };
+    answer(other);
+    Menu("N15")->trigger();
+    answer(QString());
+    Menu("N15")->trigger();
+    QVERIFY(AllModalsAnswered());
+    QCOMPARE(offeredFolder, other);
+    WriteBytes(third + QStringLiteral("/t.pas"), "program third;");
+    Open(third + QStringLiteral("/t.pas"));
+    answer(QString());
+    Menu("N15")->trigger();
+    QVERIFY(AllModalsAnswered());
+    QCOMPARE(offeredFolder, third);
 }
 
 void TestCodeFile::qtDialogsSpeakRussian()

@@ -333,8 +333,16 @@ void TestFind::replaceOneThenAll()
     QTest::mouseClick(InFind<QCheckBox>("CheckBox2"), Qt::LeftButton, Qt::NoModifier, QPoint(5, 8));
     InFind<QLineEdit>("Edit2")->setText(QStringLiteral("sum"));
 
-    // "Заменить" with no place selected selects the first; again, it
-    // replaces that one and selects the next.
+    // "Заменить" with something else selected replaces nothing and selects
+    // the next place; again, it replaces that one and selects the next.
+    QTextCursor other(Memo()->document());
+    other.setPosition(9);
+    other.setPosition(10, QTextCursor::KeepAnchor);  // "f" of "for"
+    Memo()->setTextCursor(other);
+    QTest::mouseClick(InFind<QPushButton>("Button2"), Qt::LeftButton);
+    QCOMPARE(Memo()->toPlainText(), program);
+    QCOMPARE(SelectionStart(), 29);
+    Memo()->setTextCursor(QTextCursor(Memo()->document()));
     QTest::mouseClick(InFind<QPushButton>("Button2"), Qt::LeftButton);
     QCOMPARE(SelectionStart(), 0);
     QCOMPARE(Memo()->toPlainText(), program);

@@ -510,9 +510,8 @@ void TForm1::OpenCodeFile(const QString& path)
 TFindWindow* TForm1::FindWindow()
 {
     if (!find_) {
+        // A tool window of this one: the menus' keys work in it too.
         find_ = new TFindWindow(Memo1, this);
-        // Its keys work in it too.
-        find_->addActions({N17, N18, N19});
         connect(find_, &TFindWindow::Note, this, [this](const QString& text) {
             if (text.isEmpty())
                 status_->Clear();
