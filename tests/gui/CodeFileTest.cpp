@@ -147,8 +147,10 @@ void TestCodeFile::titleNamesTheFileAndItsUnsavedChanges_data()
     QTest::newRow("generated over it") << QStringList{"open", "type", "generate"} << "Kodrel" << false;
     QTest::newRow("cleared") << QStringList{"open", "clear"} << "Kodrel" << false;
     QTest::newRow("reset") << QStringList{"open", "type", "reset"} << "Kodrel" << false;
+#ifndef _WIN32  // where a name may hold an asterisk
     QTest::newRow("a name with the mark's brackets") << QStringList{"open odd", "type"} << "x[*].pas* — Kodrel"
                                                      << true;
+#endif
 }
 
 void TestCodeFile::titleNamesTheFileAndItsUnsavedChanges()
@@ -157,11 +159,11 @@ void TestCodeFile::titleNamesTheFileAndItsUnsavedChanges()
     QFETCH(QString, title);
     QFETCH(bool, modified);
     WriteBytes(Path(QStringLiteral("prog.pas")), "begin\r\nend.\r\n");
-    WriteBytes(Path(QStringLiteral("x[*].pas")), "begin end.");
     for (const QString& step : steps) {
         if (step == QLatin1String("open")) {
             Open(Path(QStringLiteral("prog.pas")));
         } else if (step == QLatin1String("open odd")) {
+            WriteBytes(Path(QStringLiteral("x[*].pas")), "begin end.");
             Open(Path(QStringLiteral("x[*].pas")));
         } else if (step == QLatin1String("type")) {
             Type(QStringLiteral("{mine}"));
@@ -286,9 +288,8 @@ void TestCodeFile::recentFilesKeepTheLastEightAcrossARestart()
         QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Kodrel"), QStringLiteral("Kodrel"))
             .fileName();
     QVERIFY(QFile::exists(settings));
-#ifndef _WIN32
-    QVERIFY2(settings.startsWith(qEnvironmentVariable("XDG_CONFIG_HOME")), qPrintable(settings));
-#endif
+    QVERIFY2(QDir::cleanPath(settings).startsWith(QDir::cleanPath(qEnvironmentVariable("XDG_CONFIG_HOME"))),
+             qPrintable(settings));
 
     // Chosen from the menu: opened, and first again.
     WriteBytes(paths[4], "program chosen;");
@@ -419,6 +420,12 @@ void TestCodeFile::openDialogIsNewEachTime()
     Menu("N15")->trigger();
     QVERIFY(AllModalsAnswered());
     QCOMPARE(offeredFolder, third);
+    // Saved in the folder before: there.
+    SaveAs(other + QStringLiteral("/t.pas"));
+    answer(QString());
+    Menu("N15")->trigger();
+    QVERIFY(AllModalsAnswered());
+    QCOMPARE(offeredFolder, other);
 }
 
 void TestCodeFile::qtDialogsSpeakRussian()

@@ -347,6 +347,7 @@ bool TForm1::SaveWithDialog()
     if (path.isEmpty() || !SaveCodeView(Memo1, path, this, codeFormat_))
         return false;
     SetCodeFile(path, codeFormat_);
+    openFolder_ = QFileInfo(path).absolutePath();
     recent_->Add(path);
     status_->Show(QStringLiteral("Сохранено: %1 (%2)").arg(ShownPath(path), FormatName(codeFormat_)));
     return true;

@@ -110,7 +110,7 @@ private:
     // stay still.
     bool programChange_ = false;
     QFileDialog* SaveDialog1 = nullptr;  // made on the first save
-    QString openFolder_;                 // where the next open dialog starts
+    QString openFolder_;                 // where the next open dialog starts: the last file's
     QString codeFile_;
     kodrel::TTextFormat codeFormat_;
     TRecentFiles* recent_ = nullptr;
