@@ -479,7 +479,11 @@ void TestCodeFile::qtDialogsSpeakRussian()
             QFAIL("Qt's Russian catalogue (Debian's qt6-translations-l10n) is needed under CI");
         QSKIP("Qt's Russian catalogue is not installed");
     }
+#ifdef _WIN32
+    QCOMPARE(folderRow[2], QStringLiteral("Папка с файлами"));  // "File Folder", as Explorer names it
+#else
     QCOMPARE(folderRow[2], QStringLiteral("Папка"));
+#endif
 }
 
 int main(int argc, char** argv)
