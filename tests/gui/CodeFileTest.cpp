@@ -44,6 +44,7 @@ private slots:
     void recentFileThatHasGoneIsTakenOff();
     void fileLargerThanItsSizeIsReadWhole();
     void openDialogIsNewEachTime();
+    void saveDialogLeavesNoListBehind();
     void qtDialogsSpeakRussian();
 
 private:
@@ -426,6 +427,48 @@ void TestCodeFile::openDialogIsNewEachTime()
     Menu("N15")->trigger();
     QVERIFY(AllModalsAnswered());
     QCOMPARE(offeredFolder, other);
+}
+
+// The save dialog, which keeps its folder, name and type from one save to
+// the next, does not keep its completion list up over the window.
+void TestCodeFile::saveDialogLeavesNoListBehind()
+{
+    WriteBytes(Path(QStringLiteral("listed-one.pas")), "program one;");
+    WriteBytes(Path(QStringLiteral("listed-two.pas")), "program two;");
+    Type(QStringLiteral("program saved;"));
+    bool listed = false;
+    AnswerNextModal([&](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        auto* name = dialog ? dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")) : nullptr;
+        if (!name || !name->completer()) {
+            modal->close();
+            return;
+        }
+        dialog->setDirectory(folder->path());
+        name->setFocus();
+        name->clear();
+        // Typed as a user types: the list of both names comes up.
+        QTest::keyClicks(name, QStringLiteral("listed-"));
+        for (int wait = 0; wait < 300 && !name->completer()->popup()->isVisible(); ++wait) {
+            QTest::qWait(10);
+            if (wait % 50 == 49) {
+                QTest::keyClick(name, Qt::Key_Backspace);
+                QTest::keyClicks(name, QStringLiteral("-"));
+            }
+        }
+        listed = name->completer()->popup()->isVisible();
+        QTest::keyClicks(name, QStringLiteral("saved.pas"));
+        QTest::keyClick(name, Qt::Key_Return);
+        if (dialog->isVisible())
+            QTest::keyClick(name, Qt::Key_Return);
+    });
+    Menu("N4")->trigger();
+    QVERIFY(AllModalsAnswered());
+    QVERIFY2(listed, "the completion list never came up");
+    QCOMPARE(ReadBytes(Path(QStringLiteral("listed-saved.pas"))), QByteArray("program saved;"));
+    for (QWidget* top : QApplication::topLevelWidgets())
+        QVERIFY2(!(top->isVisible() && top->windowType() == Qt::Popup), qPrintable(top->metaObject()->className()));
+    QVERIFY(!QApplication::activePopupWidget());
 }
 
 void TestCodeFile::qtDialogsSpeakRussian()

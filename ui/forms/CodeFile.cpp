@@ -3,8 +3,6 @@
 #include <string>
 #include <string_view>
 
-#include <QAbstractItemView>
-#include <QCompleter>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -25,15 +23,6 @@ namespace {
 const QString kPasFilter = QStringLiteral("Исходный код (*.pas)");
 const QString kTxtFilter = QStringLiteral("Текстовый файл (*.txt)");
 const QString kProgramsFilter = QStringLiteral("Программы (*.pas *.txt)");
-
-// A dialog closed with the name field's completion list still up would
-// leave the list over the window, where it took the next keys.
-void HideCompletion(QFileDialog& dialog)
-{
-    for (QCompleter* completer : dialog.findChildren<QCompleter*>())
-        if (completer->popup()->isVisible())
-            completer->popup()->hide();
-}
 
 // The extension that a name typed without one receives for a file type.
 QString DefaultSuffix(const QString& filter)
@@ -123,7 +112,6 @@ QString AskSavePath(QFileDialog& saveDialog)
 {
     saveDialog.setDefaultSuffix(DefaultSuffix(saveDialog.selectedNameFilter()));
     const QString path = TFileDialog::ExecSave(saveDialog);
-    HideCompletion(saveDialog);
     if (!path.isEmpty())
         saveDialog.selectFile(path);
     return path;
@@ -141,7 +129,6 @@ QString AskOpenPath(QWidget* owner, QString& folder)
     if (!folder.isEmpty())
         dialog.setDirectory(folder);
     const QString path = TFileDialog::ExecOpen(dialog);
-    HideCompletion(dialog);
     folder = path.isEmpty() ? dialog.directory().absolutePath() : QFileInfo(path).absolutePath();
     return path;
 }
