@@ -128,6 +128,8 @@ void TestCodeEditor::init()
     window->show();
     window->activateWindow();
     QVERIFY(QTest::qWaitForWindowExposed(window));
+    // The keys and the focus the tests give go to an active window.
+    QVERIFY(QTest::qWaitForWindowActive(window));
 }
 
 void TestCodeEditor::cleanup()
