@@ -141,6 +141,8 @@ void TestCodeEditor::init()
     window->show();
     window->activateWindow();
     QVERIFY(QTest::qWaitForWindowExposed(window));
+    // The keys and the focus the tests give go to an active window.
+    QVERIFY(QTest::qWaitForWindowActive(window));
 }
 
 void TestCodeEditor::cleanup()
@@ -450,16 +452,23 @@ void TestCodeEditor::openReadsEitherEncodingAndAnyLineEnds_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("format");  // as the status bar names it
     const QString program = QStringLiteral("begin\nwriteln('Привет');\nend.\n");
-    QTest::newRow("UTF-8") << "a.pas" << QByteArray("begin\r\nwriteln('\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82');\r\nend.\r\n") << program;
+    QTest::newRow("UTF-8") << "a.pas" << QByteArray("begin\r\nwriteln('\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82');\r\nend.\r\n") << program
+                           << "UTF-8, CR LF";
     QTest::newRow("UTF-8 with a byte-order mark")
         << "a.pas" << QByteArray("\xEF\xBB\xBF" "begin\r\nwriteln('\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82');\r\nend.\r\n")
-        << program;
+        << program << "UTF-8 с BOM, CR LF";
+    QTest::newRow("UTF-8 with LF") << "a.pas" << QByteArray("begin\nwriteln('\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82');\nend.\n")
+                                   << program << "UTF-8, LF";
     QTest::newRow("Windows-1251, as Kodrel saves")
-        << "a.txt" << QByteArray("begin\r\nwriteln('\xCF\xF0\xE8\xE2\xE5\xF2');\r\nend.\r\n") << program;
-    QTest::newRow("LF only") << "a.pas" << QByteArray("begin\nwriteln('\xCF\xF0\xE8\xE2\xE5\xF2');\nend.\n") << program;
-    QTest::newRow("CR only") << "a.pas" << QByteArray("begin\rwriteln('\xCF\xF0\xE8\xE2\xE5\xF2');\rend.\r") << program;
-    QTest::newRow("empty") << "a.pas" << QByteArray() << QString();
+        << "a.txt" << QByteArray("begin\r\nwriteln('\xCF\xF0\xE8\xE2\xE5\xF2');\r\nend.\r\n") << program
+        << "Windows-1251, CR LF";
+    QTest::newRow("LF only") << "a.pas" << QByteArray("begin\nwriteln('\xCF\xF0\xE8\xE2\xE5\xF2');\nend.\n") << program
+                             << "Windows-1251, LF";
+    QTest::newRow("CR only") << "a.pas" << QByteArray("begin\rwriteln('\xCF\xF0\xE8\xE2\xE5\xF2');\rend.\r") << program
+                             << "Windows-1251, CR";
+    QTest::newRow("empty") << "a.pas" << QByteArray() << QString() << "UTF-8, CR LF";
 }
 
 void TestCodeEditor::openReadsEitherEncodingAndAnyLineEnds()
@@ -467,32 +476,53 @@ void TestCodeEditor::openReadsEitherEncodingAndAnyLineEnds()
     QFETCH(QString, name);
     QFETCH(QByteArray, bytes);
     QFETCH(QString, shown);
+    QFETCH(QString, format);
     const QString path = folder->filePath(name);
     WriteBytes(path, bytes);
     Open(path);
     QCOMPARE(Memo()->toPlainText(), shown);
-    QVERIFY(Find<QStatusBar>("StatusBar1")->currentMessage().contains(QDir::toNativeSeparators(path)));
+    const auto status = [this] { return Find<QStatusBar>("StatusBar1")->currentMessage(); };
+    QVERIFY(status().contains(QDir::toNativeSeparators(path)));
+    QVERIFY2(status().endsWith(QStringLiteral("(%1)").arg(format)), qPrintable(status()));
 
     // The next save offers the same file, and writes the program back in
-    // Windows-1251 with CR LF.
+    // the encoding and with the line ends it had.
     auto* save = window->findChild<QFileDialog*>(QStringLiteral("SaveDialog1"));
     QVERIFY(save);
     QCOMPARE(save->directory().absolutePath(), folder->path());
     QCOMPARE(save->selectedFiles().value(0), path);
     QCOMPARE(save->selectedNameFilter().contains(QLatin1String("*.txt")), name.endsWith(QLatin1String(".txt")));
+    WriteBytes(path, "changed since");
     TFileDialog::SetNextFileName(path);
     QTest::mouseClick(Button(4), Qt::LeftButton);
-    if (!shown.isEmpty())
-        QCOMPARE(ReadBytes(path), QByteArray("begin\r\nwriteln('\xCF\xF0\xE8\xE2\xE5\xF2');\r\nend.\r\n"));
+    QCOMPARE(ReadBytes(path), bytes);
+    QVERIFY2(status().endsWith(QStringLiteral("(%1)").arg(format)), qPrintable(status()));
 
-    // The open dialog keeps its folder.
-    auto* open = window->findChild<QFileDialog*>(QStringLiteral("OpenDialog1"));
-    QVERIFY(open);
-    open->setDirectory(folder->path());
-    TFileDialog::SetNextFileName(QString());  // cancelled: nothing changes
+    // A generated program is a new one, saved in Windows-1251 with CR LF.
+    ChooseComplete();
+    QTest::mouseClick(Button(1), Qt::LeftButton);
+    TFileDialog::SetNextFileName(path);
+    QTest::mouseClick(Button(4), Qt::LeftButton);
+    QVERIFY(ReadBytes(path).startsWith("uses crt;\r\n"));
+    QVERIFY2(status().endsWith(QStringLiteral("(Windows-1251, CR LF)")), qPrintable(status()));
+
+    // The next open dialog, a new one, starts in the folder of the opened
+    // file; cancelled, nothing changes.
+    QString offered;
+    AnswerNextModal([&offered](QWidget* modal) {
+        if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+            offered = dialog->directory().absolutePath();
+            dialog->reject();
+        } else {
+            modal->close();
+        }
+    });
+    const QString generated = Memo()->toPlainText();
     Menu("N15")->trigger();
-    QCOMPARE(open->directory().absolutePath(), folder->path());
-    QCOMPARE(Memo()->toPlainText(), shown);
+    QVERIFY(AllModalsAnswered());
+    QCOMPARE(offered, folder->path());
+    QVERIFY(!window->findChild<QFileDialog*>(QStringLiteral("OpenDialog1")));
+    QCOMPARE(Memo()->toPlainText(), generated);
 }
 
 void TestCodeEditor::openRefusesWhatIsNotAProgramFile_data()
@@ -563,15 +593,14 @@ void TestCodeEditor::openOverUnsavedWorkAsksFirst()
 void TestCodeEditor::grownWindowGivesTheRoomToTheCodeView()
 {
     const QSize designed = window->size();
-    QCOMPARE(window->minimumSize(), designed);
+    QVERIFY(window->minimumSize().width() < designed.width() && window->minimumSize().height() < designed.height());
+    // A comment opened at the top of a long text: the lines that come into
+    // view with the larger window are coloured as they come.
+    Memo()->setPlainText(QStringLiteral("(*\n") + Lines(300));
     QMap<QString, QRect> before;
     for (QWidget* control : window->centralWidget()->findChildren<QWidget*>())
         if (!control->objectName().isEmpty())
             before[control->objectName()] = control->geometry();
-
-    // A comment opened at the top of a long text: the lines that come into
-    // view with the larger window are coloured as they come.
-    Memo()->setPlainText(QStringLiteral("(*\n") + Lines(300));
     const int shownBefore = Memo()->cursorForPosition(QPoint(0, Memo()->viewport()->height() - 1)).blockNumber();
     window->resize(designed + QSize(300, 200));
     QTRY_COMPARE(window->size(), designed + QSize(300, 200));
@@ -582,19 +611,24 @@ void TestCodeEditor::grownWindowGivesTheRoomToTheCodeView()
     QCOMPARE(grown("GroupBox6"), before["GroupBox6"].adjusted(0, 0, 300, 200));
     QCOMPARE(grown("Memo1"), before["Memo1"].adjusted(0, 0, 300, 200));
     QCOMPARE(grown("TrackBar1"), before["TrackBar1"].adjusted(0, 200, 300, 200));
+    // The choices and their buttons keep their designed places at the top.
     for (const char* button : {"Button1", "Button2", "Button3", "Button4"})
-        QCOMPARE(grown(button), before[QLatin1String(button)].translated(0, 200));
+        QCOMPARE(grown(button), before[QLatin1String(button)]);
     for (const char* group : {"GroupBox2", "GroupBox3", "GroupBox4", "GroupBox5"})
         QCOMPARE(grown(group), before[QLatin1String(group)]);
     QCOMPARE(grown("Edit1"), before["Edit1"]);
     QCOMPARE(grown("CheckBox16"), before["CheckBox16"]);
     QCOMPARE(window->statusBar()->geometry().bottom(), window->height() - 1);
 
-    // Not below the designed size, and back to it.
+    // Smaller than designed, and back to it: every control in its designed
+    // place again.
     window->resize(designed - QSize(100, 100));
+    QTRY_COMPARE(window->size(), designed - QSize(100, 100));
+    QVERIFY(grown("Memo1").width() < before["Memo1"].width());
+    window->resize(designed);
     QTRY_COMPARE(window->size(), designed);
-    QCOMPARE(grown("Memo1"), before["Memo1"]);
-    QCOMPARE(grown("Button4"), before["Button4"]);
+    for (auto place = before.cbegin(); place != before.cend(); ++place)
+        QVERIFY2(grown(qPrintable(place.key())) == place.value(), qPrintable(place.key()));
 }
 
 // Records the area of every repaint of a widget.
