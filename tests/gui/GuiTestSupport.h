@@ -15,7 +15,8 @@ namespace kodrel::test {
 // Runs a Qt Test object with an application set up as the program sets up
 // its own, whose configuration, cache and runtime folders lie in a temporary
 // folder of its own, so that nothing the toolkit stores lands in the user's
-// home.
+// home, and with no session bus, so that none is started for it. A message box or file dialog that the test has not answered (nor
+// armed AnswerNextModal for) fails the test at once and is closed unseen.
 int RunGuiTests(int argc, char** argv, QObject* test);
 
 // The child of a window under its designer name; a renamed or missing

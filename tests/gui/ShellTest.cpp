@@ -2,12 +2,18 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QTest>
+#include <QTimer>
 
 #include "BuildSettings.h"
+#include "Dialogs.h"
 #include "GuiTestSupport.h"
 #include "Startup.h"
 #include "Unit1.h"
@@ -34,6 +40,8 @@ private slots:
     void aboutWindowCloses();
     void escapeLeavesTheAboutWindowOpen();
     void linkTakesThePalettesLinkColour();
+    void unexpectedBoxFailsTheTestAndClosesUnseen();
+    void noSessionBusIsStartedForTheTests();
 
 private:
     // Shows a secondary window from its menu command and runs `inside` while
@@ -343,6 +351,74 @@ void TestShell::linkTakesThePalettesLinkColour()
     const QColor shown = link->palette().color(QPalette::WindowText);
     QApplication::setPalette(light);
     QCOMPARE(shown, QColor(0x8a, 0xb4, 0xf8));
+}
+
+// The harness itself: a box or a file dialog that a test has not answered
+// fails that test there and then (here expected), and is closed at once as
+// Escape closes it, without being shown, instead of waiting for a user.
+void TestShell::unexpectedBoxFailsTheTestAndClosesUnseen()
+{
+    bool shown = false;
+    QTimer guard;  // should a real window open after all, it is closed and told
+    guard.setInterval(20);
+    connect(&guard, &QTimer::timeout, [&shown] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            shown = true;
+            modal->close();
+        }
+    });
+    guard.start();
+
+    QMessageBox question(QMessageBox::Question, QStringLiteral("Kodrel"),
+                         QStringLiteral("Сохранить изменения в программе?"),
+                         QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, Form1);
+    QEXPECT_FAIL("", "a box that nobody answers fails the test", Continue);
+    const QMessageBox::StandardButton answer = TMessageBox::Exec(question);
+    QCOMPARE(answer, QMessageBox::Cancel);
+    QMessageBox error(QMessageBox::Critical, QStringLiteral("Kodrel"), QStringLiteral("Ошибка"), QMessageBox::Ok,
+                      Form1);
+    QEXPECT_FAIL("", "a box that nobody answers fails the test", Continue);
+    const QMessageBox::StandardButton closed = TMessageBox::Exec(error);
+    QCOMPARE(closed, QMessageBox::Ok);
+    QFileDialog dialog(Form1);
+    QEXPECT_FAIL("", "a dialog that nobody answers fails the test", Continue);
+    const QString chosen = TFileDialog::ExecOpen(dialog);
+    QCOMPARE(chosen, QString());
+    QVERIFY(!shown);
+    QVERIFY(!question.isVisible() && !error.isVisible() && !dialog.isVisible());
+}
+
+// Where D-Bus can start a session bus for an X display (Debian's dbus-x11),
+// the tests have none started for theirs: such a bus would outlive them.
+void TestShell::noSessionBusIsStartedForTheTests()
+{
+    const QByteArray display = qgetenv("DISPLAY");
+    if (QGuiApplication::platformName() != QLatin1String("xcb") || display.isEmpty())
+        QSKIP("only an X display gets a bus started for it");
+    if (QStandardPaths::findExecutable(QStringLiteral("dbus-launch")).isEmpty())
+        QSKIP("dbus-launch (Debian's dbus-x11) is not installed");
+    // A bus is started, if at all, while the toolkit sets up, which waits
+    // for its address: by now the main window has been shown.
+    const auto startOf = [](const QString& process) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(process));
+        if (!stat.open(QIODevice::ReadOnly))
+            return -1LL;
+        const QByteArray fields = stat.readAll();
+        return fields.mid(fields.lastIndexOf(')') + 2).split(' ').value(19).toLongLong();
+    };
+    const long long testStart = startOf(QString::number(QCoreApplication::applicationPid()));
+    const QStringList processes = QDir(QStringLiteral("/proc")).entryList({QStringLiteral("[0-9]*")}, QDir::Dirs);
+    for (const QString& process : processes) {
+        QFile command(QStringLiteral("/proc/%1/cmdline").arg(process));
+        if (!command.open(QIODevice::ReadOnly) || !command.readAll().startsWith("dbus-launch"))
+            continue;
+        QFile environment(QStringLiteral("/proc/%1/environ").arg(process));
+        if (!environment.open(QIODevice::ReadOnly))
+            continue;
+        const bool ours = environment.readAll().split('\0').contains("DISPLAY=" + display) &&
+                          startOf(process) >= testStart;
+        QVERIFY2(!ours, qPrintable(QStringLiteral("dbus-launch %1 was started for this test's display").arg(process)));
+    }
 }
 
 int main(int argc, char** argv)
