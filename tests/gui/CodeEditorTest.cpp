@@ -2,6 +2,9 @@
 // widgets: the line numbers, Tab, undoing a replacement, the question before
 // unsaved work is dropped, opening a file, and the window that grows.
 
+#include <functional>
+#include <memory>
+
 #include <QAbstractTextDocumentLayout>
 #include <QAction>
 #include <QApplication>
@@ -21,7 +24,14 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextLayout>
+#include <QTimer>
 #include <QWindow>
+
+#ifndef Q_OS_WIN
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 #include "CodeEditor.h"
 #include "CodeFile.h"
@@ -188,6 +198,15 @@ void TestCodeEditor::gutterNumbersEachLineOnceAndGrowsWithTheCount()
     QTextCursor atThird(third);
     QCOMPARE(numbers[2].Top, memo->cursorRect(atThird).top());
     QVERIFY(numbers[2].Top - numbers[1].Top >= 3 * memo->fontMetrics().lineSpacing());
+    // A repaint of a strip inside line 2's third row (as a scroll or a
+    // keystroke asks for) numbers line 2, which starts above the strip, at
+    // its first row, and no other line.
+    const int row = memo->fontMetrics().lineSpacing();
+    const int strip = numbers[1].Top + 2 * row + row / 4;
+    const QList<TCodeEditor::TLineNumber> inStrip = memo->LineNumbers(strip, strip + row / 2);
+    QCOMPARE(inStrip.size(), 1);
+    QCOMPARE(inStrip[0].Line, 2);
+    QCOMPARE(inStrip[0].Top, numbers[1].Top);
 
     // The gutter and the text follow the zoom: at once when it widens, and
     // it narrows again once the zoom rests. Each way the text is laid out
@@ -217,21 +236,29 @@ void TestCodeEditor::tabIndentsAndCtrlTabMovesTheFocus_data()
     QTest::addColumn<int>("key");
     QTest::addColumn<int>("modifiers");
     QTest::addColumn<QString>("after");
+    QTest::addColumn<QString>("selected");  // afterwards: the lines taken, whole, so that the next key takes them
 
     const int none = Qt::NoModifier;
-    QTest::newRow("Tab inserts two blanks") << "ab" << -1 << 1 << int(Qt::Key_Tab) << none << "a  b";
+    const int shift = Qt::ShiftModifier;
+    QTest::newRow("Tab inserts two blanks") << "ab" << -1 << 1 << int(Qt::Key_Tab) << none << "a  b" << "";
     QTest::newRow("Tab indents the selected lines")
-        << "a\nb\nc" << 0 << 3 << int(Qt::Key_Tab) << none << "  a\n  b\nc";
+        << "a\nb\nc" << 0 << 3 << int(Qt::Key_Tab) << none << "  a\n  b\nc" << "  a\n  b";
+    QTest::newRow("a selection inside lines takes them whole")
+        << "ab\ncd\nef" << 1 << 4 << int(Qt::Key_Tab) << none << "  ab\n  cd\nef" << "  ab\n  cd";
     QTest::newRow("an empty selected line stays empty")
-        << "a\n\nb" << 0 << 4 << int(Qt::Key_Tab) << none << "  a\n\n  b";
+        << "a\n\nb" << 0 << 4 << int(Qt::Key_Tab) << none << "  a\n\n  b" << "  a\n\n  b";
     QTest::newRow("a selection ending at a line's start leaves that line")
-        << "a\nb\nc" << 0 << 4 << int(Qt::Key_Tab) << none << "  a\n  b\nc";
+        << "a\nb\nc" << 0 << 4 << int(Qt::Key_Tab) << none << "  a\n  b\nc" << "  a\n  b";
     QTest::newRow("Shift+Tab unindents the caret's line")
-        << "    a\nb" << -1 << 5 << int(Qt::Key_Backtab) << int(Qt::ShiftModifier) << "  a\nb";
+        << "    a\nb" << -1 << 5 << int(Qt::Key_Backtab) << shift << "  a\nb" << "";
     QTest::newRow("Shift+Tab takes a single blank")
-        << " a\n   b" << 0 << 6 << int(Qt::Key_Backtab) << int(Qt::ShiftModifier) << "a\n b";
+        << " a\n   b" << 0 << 6 << int(Qt::Key_Backtab) << shift << "a\n b" << "a\n b";
     QTest::newRow("Shift+Tab leaves a line without blanks")
-        << "a\n  b" << 0 << 5 << int(Qt::Key_Backtab) << int(Qt::ShiftModifier) << "a\nb";
+        << "a\n  b" << 0 << 5 << int(Qt::Key_Backtab) << shift << "a\nb" << "a\nb";
+    QTest::newRow("Shift+Tab takes a leading tab")
+        << "\tbegin\n\t\tx" << 0 << 10 << int(Qt::Key_Backtab) << shift << "begin\n\tx" << "begin\n\tx";
+    QTest::newRow("Shift+Tab takes the tab, not the blanks after it")
+        << "\t  a" << -1 << 4 << int(Qt::Key_Backtab) << shift << "  a" << "";
 }
 
 void TestCodeEditor::tabIndentsAndCtrlTabMovesTheFocus()
@@ -242,6 +269,7 @@ void TestCodeEditor::tabIndentsAndCtrlTabMovesTheFocus()
     QFETCH(int, key);
     QFETCH(int, modifiers);
     QFETCH(QString, after);
+    QFETCH(QString, selected);
 
     TCodeEditor* memo = Memo();
     memo->setPlainText(text);
@@ -253,6 +281,7 @@ void TestCodeEditor::tabIndentsAndCtrlTabMovesTheFocus()
     memo->setFocus();
     QTest::keyClick(memo, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
     QCOMPARE(memo->toPlainText(), after);
+    QCOMPARE(memo->textCursor().selectedText().replace(QChar::ParagraphSeparator, QLatin1Char('\n')), selected);
     QVERIFY(memo->hasFocus());
     // One step of the undo stack.
     QTest::keyClick(memo, Qt::Key_Z, Qt::ControlModifier);
@@ -392,6 +421,7 @@ void TestCodeEditor::closeQuestionAnswers_data()
     QTest::newRow("Не сохранять") << "close" << int(QMessageBox::Discard) << "" << true << false;
     QTest::newRow("Отмена") << "close" << int(QMessageBox::Cancel) << "" << false << false;
     QTest::newRow("Файл → Выход, Отмена") << "N9" << int(QMessageBox::Cancel) << "" << false << false;
+    QTest::newRow("Файл → Выход, Не сохранять") << "N9" << int(QMessageBox::Discard) << "" << true << false;
     QTest::newRow("the title bar or Alt+F4, Не сохранять") << "window" << int(QMessageBox::Discard) << "" << true << false;
     QTest::newRow("the title bar or Alt+F4, Отмена") << "window" << int(QMessageBox::Cancel) << "" << false << false;
 }
@@ -413,9 +443,21 @@ void TestCodeEditor::closeQuestionAnswers()
         if (saveAs.contains(QLatin1Char('/')))
             ExpectMessageBox(error);
     }
-    if (route == QLatin1String("N9"))
-        Menu("N9")->trigger();
-    else if (route == QLatin1String("window"))
+    int status = -1;
+    if (route == QLatin1String("N9")) {
+        // Chosen from the application's event loop, as the menu is: Выход
+        // ends the application when the window closes, and only then. The
+        // loop is ended by the test otherwise, once the answer is in.
+        QTimer stillRunning;
+        stillRunning.setSingleShot(true);
+        connect(&stillRunning, &QTimer::timeout, [] { QCoreApplication::exit(2); });
+        QTimer::singleShot(0, window, [this, &stillRunning] {
+            Menu("N9")->trigger();
+            stillRunning.start(0);
+        });
+        status = QApplication::exec();
+        QCOMPARE(status, closed ? 0 : 2);
+    } else if (route == QLatin1String("window"))
         window->windowHandle()->close();  // the window system's close, as the title bar and Alt+F4 ask for it
     else
         window->close();
@@ -489,6 +531,15 @@ void TestCodeEditor::openRefusesWhatIsNotAProgramFile_data()
     QTest::newRow("over 10 MiB") << "large" << "больше 10 МБ";
     QTest::newRow("a folder") << "folder" << "папка";
     QTest::newRow("missing") << "missing" << "Не удалось открыть файл";
+#ifndef Q_OS_WIN
+    const QString notAFile = QStringLiteral("— не обычный файл, он не открывается как программа");
+    QTest::newRow("a FIFO, which would block the read") << "fifo" << notAFile;
+    QTest::newRow("a device") << "device" << notAFile;
+#endif
+#ifdef Q_OS_LINUX
+    QTest::newRow("a file that gives more than its size said")
+        << "grows" << "больше 10 МБ: это не программа, он не открыт";
+#endif
 }
 
 void TestCodeEditor::openRefusesWhatIsNotAProgramFile()
@@ -504,6 +555,30 @@ void TestCodeEditor::openRefusesWhatIsNotAProgramFile()
     } else if (kind == QLatin1String("folder")) {
         QVERIFY(QDir(folder->path()).mkdir(QStringLiteral("x.pas")));
     }
+#ifndef Q_OS_WIN
+    if (kind == QLatin1String("fifo"))
+        QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    else if (kind == QLatin1String("device"))
+        path = QStringLiteral("/dev/null");
+#endif
+#ifdef Q_OS_LINUX
+    // The kernel's account of this process's memory areas is a file of size
+    // 0 that gives some 700 bytes for each area: twenty thousand areas make
+    // it larger than the limit, which the size checked before reading did
+    // not tell.
+    std::unique_ptr<void, std::function<void(void*)>> areas;
+    if (kind == QLatin1String("grows")) {
+        const long page = sysconf(_SC_PAGESIZE);
+        const std::size_t count = 20000;
+        void* memory = mmap(nullptr, count * std::size_t(page), PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        QVERIFY(memory != MAP_FAILED);
+        areas = {memory, [count, page](void* at) { munmap(at, count * std::size_t(page)); }};
+        for (std::size_t i = 0; i < count; i += 2)
+            QCOMPARE(mprotect(static_cast<char*>(memory) + i * std::size_t(page), std::size_t(page), PROT_NONE), 0);
+        path = QStringLiteral("/proc/self/smaps");
+        QCOMPARE(QFileInfo(path).size(), 0);
+    }
+#endif
     TBoxSeen error;
     ExpectMessageBox(error);
     Open(path);
