@@ -44,6 +44,29 @@ TEST(Windows1251, RefusesInvalidUtf8)
     }
 }
 
+// Where the ranges meet: ASCII ends at U+007F (U+0080 and U+0081 are no
+// characters of the code page), А to я run from 0xC0 to 0xFF, and Џ and
+// ђ beside them come from the table of the upper half.
+TEST(Windows1251, EachCharacterAtTheEdgesOfItsRange)
+{
+    struct TCase {
+        const char* Utf8;
+        int Byte;  // -1: none
+    };
+    const TCase cases[] = {
+        {"\x7F", 0x7F},         {"\xC2\x80", -1},      {"\xC2\x81", -1},      {"\xD0\x90", 0xC0},
+        {"\xD1\x8F", 0xFF},    {"\xD0\x8F", 0x8F},    {"\xD1\x92", 0x90},    {"\xD1\x90", -1},
+        {"\xD0\x80", -1},      {"\xE2\x80\x9A", 0x82}, {"\xD1\x9F", 0x9F},   {"\xE2\x80\x93", 0x96},
+    };
+    for (const TCase& c : cases) {
+        const TEncodeResult result = EncodeWindows1251(c.Utf8);
+        EXPECT_EQ(result.Ok, c.Byte >= 0) << c.Utf8;
+        if (c.Byte >= 0) {
+            EXPECT_EQ(result.Bytes, std::string(1, char(c.Byte))) << c.Utf8;
+        }
+    }
+}
+
 // 0x98 is the one byte that Windows-1251 leaves without a character: it
 // reads as U+FFFD, which has no byte to go back to; 0x00 is a character.
 TEST(Windows1251, TheByteWithoutACharacterReadsAsTheReplacementCharacter)
