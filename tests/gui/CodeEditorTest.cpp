@@ -35,6 +35,7 @@
 
 #include "CodeEditor.h"
 #include "CodeFile.h"
+#include "CompilerMarks.h"
 #include "Dialogs.h"
 #include "GuiTestSupport.h"
 #include "PascalHighlighter.h"
@@ -109,6 +110,9 @@ private slots:
     void grownWindowGivesTheRoomToTheCodeView();
     void keystrokeRepaintsItsLineOnly();
     void commentOpenedAtTheTopColoursWhatIsShownFirst();
+    void compilerMarksTakeTheirKindsColour();
+    void compilerMarksGoWithTheLinesAnEditTouches_data();
+    void compilerMarksGoWithTheLinesAnEditTouches();
 
 private:
     template <typename T>
@@ -733,6 +737,93 @@ void TestCodeEditor::commentOpenedAtTheTopColoursWhatIsShownFirst()
     QVERIFY(!IsComment(memo->document()->findBlockByNumber(5)));
     QTRY_VERIFY(!IsComment(middle));
     QVERIFY(!middle.layout()->formats().isEmpty());
+}
+
+namespace {
+
+// The marks in the view: each one's line (from 1), marked text and colour.
+QStringList MarksShown(const QPlainTextEdit* view)
+{
+    QStringList marks;
+    for (const QTextEdit::ExtraSelection& selection : view->extraSelections())
+        marks << QStringLiteral("%1 %2 %3")
+                     .arg(selection.cursor.block().blockNumber() + 1)
+                     .arg(selection.cursor.selectedText(), selection.format.underlineColor().name());
+    return marks;
+}
+
+TCompilerMessage Message(TCompilerMessage::TKind kind, int line, int column)
+{
+    TCompilerMessage message;
+    message.Kind = kind;
+    message.Line = line;
+    message.Column = column;
+    return message;
+}
+
+}  // namespace
+
+// Errors and fatal errors in red, warnings, notes and hints in amber.
+void TestCodeEditor::compilerMarksTakeTheirKindsColour()
+{
+    TCodeEditor* memo = Memo();
+    memo->setPlainText(QStringLiteral("a bad\nb bad\nc bad\nd bad\ne bad"));
+    TCompilerMarks marks;
+    marks.SetView(memo);
+    marks.Show({Message(TCompilerMessage::Fatal, 1, 3), Message(TCompilerMessage::Error, 2, 3),
+                Message(TCompilerMessage::Warning, 3, 3), Message(TCompilerMessage::Note, 4, 3),
+                Message(TCompilerMessage::Hint, 5, 3)});
+    QCOMPARE(MarksShown(memo), (QStringList{QStringLiteral("1 bad #e01b1b"), QStringLiteral("2 bad #e01b1b"),
+                                            QStringLiteral("3 bad #d08a00"), QStringLiteral("4 bad #d08a00"),
+                                            QStringLiteral("5 bad #d08a00")}));
+    for (const QTextEdit::ExtraSelection& selection : memo->extraSelections())
+        QCOMPARE(selection.format.underlineStyle(), QTextCharFormat::WaveUnderline);
+    marks.Clear();
+    QVERIFY(memo->extraSelections().isEmpty());
+}
+
+void TestCodeEditor::compilerMarksGoWithTheLinesAnEditTouches_data()
+{
+    QTest::addColumn<int>("from");  // the edit replaces the text from here
+    QTest::addColumn<int>("to");    // to here
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("left");  // the lines whose marks are left, in the text after the edit
+    // "l1 w\n" and so on: a line is 5 characters, its mark on "w".
+    QTest::newRow("a letter in line 3") << 11 << 11 << "x" << "1 2 4 5";
+    QTest::newRow("a line end typed in line 3") << 11 << 11 << "\n" << "1 2 5 6";
+    QTest::newRow("lines 2 to 4 replaced by one letter") << 6 << 16 << "x" << "1 3";
+    QTest::newRow("two lines pasted into line 3") << 11 << 11 << "a\nb\n" << "1 2 6 7";
+    QTest::newRow("line 5's end taken") << 24 << 24 << "!" << "1 2 3 4";
+}
+
+// A mark goes when the text of its line changes, however many lines the edit
+// spans; the marks of the other lines stay with their words.
+void TestCodeEditor::compilerMarksGoWithTheLinesAnEditTouches()
+{
+    QFETCH(int, from);
+    QFETCH(int, to);
+    QFETCH(QString, typed);
+    QFETCH(QString, left);
+    TCodeEditor* memo = Memo();
+    memo->setPlainText(QStringLiteral("l1 w\nl2 w\nl3 w\nl4 w\nl5 w"));
+    TCompilerMarks marks;
+    marks.SetView(memo);
+    QList<TCompilerMessage> messages;
+    for (int line = 1; line <= 5; ++line)
+        messages << Message(TCompilerMessage::Error, line, 4);
+    marks.Show(messages);
+    QCOMPARE(memo->extraSelections().size(), 5);
+
+    QTextCursor edit(memo->document());
+    edit.setPosition(from);
+    edit.setPosition(to, QTextCursor::KeepAnchor);
+    edit.insertText(typed);
+    QStringList lines;
+    for (const QString& mark : MarksShown(memo)) {
+        QVERIFY2(mark.endsWith(QLatin1String(" w #e01b1b")), qPrintable(mark));
+        lines << mark.section(QLatin1Char(' '), 0, 0);
+    }
+    QCOMPARE(lines.join(QLatin1Char(' ')), left);
 }
 
 int main(int argc, char** argv)

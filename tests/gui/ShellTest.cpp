@@ -19,6 +19,7 @@
 #include "Unit1.h"
 #include "Unit2.h"
 #include "Unit3.h"
+#include "Unit4.h"
 
 using namespace kodrel::test;
 
@@ -41,6 +42,8 @@ private slots:
     void escapeLeavesTheAboutWindowOpen();
     void linkTakesThePalettesLinkColour();
     void unexpectedBoxFailsTheTestAndClosesUnseen();
+    void compilerListTakesThePlaceBesideTheMainWindow_data();
+    void compilerListTakesThePlaceBesideTheMainWindow();
     void noSessionBusIsStartedForTheTests();
 
 private:
@@ -419,6 +422,45 @@ void TestShell::noSessionBusIsStartedForTheTests()
                           startOf(process) >= testStart;
         QVERIFY2(!ours, qPrintable(QStringLiteral("dbus-launch %1 was started for this test's display").arg(process)));
     }
+}
+
+// The compiler's list, 300 by 150, beside a main window of no frame, placed
+// on the screen's free area D: the offsets from D's edges are the data.
+void TestShell::compilerListTakesThePlaceBesideTheMainWindow_data()
+{
+    QTest::addColumn<QRect>("main");   // x from D's left (or, negative, from its right), y likewise
+    QTest::addColumn<QPoint>("list");  // the list's top-left, the same way
+    QTest::newRow("to the right") << QRect(10, 20, 200, 100) << QPoint(210, 20);
+    QTest::newRow("to the right, just room") << QRect(-500, 20, 200, 100) << QPoint(-300, 20);
+    QTest::newRow("a pixel short on the right: below") << QRect(-499, 20, 200, 100) << QPoint(-499, 120);
+    QTest::newRow("to the right, held on the screen") << QRect(10, -50, 200, 50) << QPoint(210, -150);
+    QTest::newRow("below, held on the screen") << QRect(-200, 20, 200, 100) << QPoint(-300, 120);
+    QTest::newRow("below, just room") << QRect(-200, -250, 200, 100) << QPoint(-300, -150);
+    QTest::newRow("neither right nor below: to the left") << QRect(-200, -160, 200, 160) << QPoint(-500, -160);
+    QTest::newRow("to the left, just room") << QRect(-500, -249, 500, 100) << QPoint(-800, -249);
+}
+
+void TestShell::compilerListTakesThePlaceBesideTheMainWindow()
+{
+    QFETCH(QRect, main);
+    QFETCH(QPoint, list);
+    const QRect desktop = QGuiApplication::primaryScreen()->availableGeometry();
+    QVERIFY2(desktop.width() >= 800 && desktop.height() >= 500, qPrintable(QString::number(desktop.width())));
+    const auto x = [&](int offset) { return offset >= 0 ? desktop.left() + offset : desktop.right() + 1 + offset; };
+    const auto y = [&](int offset) { return offset >= 0 ? desktop.top() + offset : desktop.bottom() + 1 + offset; };
+    QWidget window;
+    window.setGeometry(x(main.x()), y(main.y()), main.width(), main.height());
+    TForm4 errors;
+    errors.resize(300, 150);
+    errors.PlaceBeside(&window);
+    QCOMPARE(errors.pos(), QPoint(x(list.x()), y(list.y())));
+    QVERIFY(!errors.geometry().intersects(window.geometry()));
+    QVERIFY(desktop.contains(errors.geometry()));
+
+    // Where it fits nowhere: at the bottom of the screen, in the middle.
+    window.setGeometry(desktop);
+    errors.PlaceBeside(&window);
+    QCOMPARE(errors.pos(), QPoint(desktop.left() + (desktop.width() - 300) / 2, desktop.bottom() + 1 - 150));
 }
 
 int main(int argc, char** argv)
