@@ -48,28 +48,6 @@ QMessageBox::StandardButton EscapeButton(QMessageBox& box)
     return box.buttons().isEmpty() ? QMessageBox::Ok : box.standardButton(box.buttons().constFirst());
 }
 
-// A box or dialog that a test neither answered nor waits for as a real
-// window fails the test there and then, and is closed unseen: waiting for a
-// user who is not there would only end at ctest's time limit.
-void WatchForUnexpectedWindows()
-{
-    TMessageBox::SetUnansweredWatch([](QMessageBox& box) -> std::optional<QMessageBox::StandardButton> {
-        if (pendingModals > 0)
-            return std::nullopt;  // the test waits for a real box
-        const QString what = QStringLiteral("a message box that the test did not expect: \"%1\": %2")
-                                 .arg(box.windowTitle(), box.text());
-        QTest::qFail(qPrintable(what), __FILE__, __LINE__);
-        return EscapeButton(box);
-    });
-    TFileDialog::SetUnansweredWatch([](QFileDialog& dialog) {
-        if (pendingModals > 0)
-            return false;
-        const QString what = QStringLiteral("a file dialog that the test did not expect: \"%1\"").arg(dialog.windowTitle());
-        QTest::qFail(qPrintable(what), __FILE__, __LINE__);
-        return true;
-    });
-}
-
 }  // namespace
 
 int RunGuiTests(int argc, char** argv, QObject* test)
@@ -94,6 +72,28 @@ int RunGuiTests(int argc, char** argv, QObject* test)
     SetUpApplication();
     WatchForUnexpectedWindows();
     return QTest::qExec(test, argc, argv);
+}
+
+// A box or dialog that a test neither answered nor waits for as a real
+// window fails the test there and then, and is closed unseen: waiting for a
+// user who is not there would only end at ctest's time limit.
+void WatchForUnexpectedWindows()
+{
+    TMessageBox::SetUnansweredWatch([](QMessageBox& box) -> std::optional<QMessageBox::StandardButton> {
+        if (pendingModals > 0)
+            return std::nullopt;  // the test waits for a real box
+        const QString what = QStringLiteral("a message box that the test did not expect: \"%1\": %2")
+                                 .arg(box.windowTitle(), box.text());
+        QTest::qFail(qPrintable(what), __FILE__, __LINE__);
+        return EscapeButton(box);
+    });
+    TFileDialog::SetUnansweredWatch([](QFileDialog& dialog) {
+        if (pendingModals > 0)
+            return false;
+        const QString what = QStringLiteral("a file dialog that the test did not expect: \"%1\"").arg(dialog.windowTitle());
+        QTest::qFail(qPrintable(what), __FILE__, __LINE__);
+        return true;
+    });
 }
 
 void ExpectMessageBox(TBoxSeen& seen, QPlainTextEdit* view)

@@ -19,6 +19,9 @@ namespace kodrel::test {
 // armed AnswerNextModal for) fails the test at once and is closed unseen.
 int RunGuiTests(int argc, char** argv, QObject* test);
 
+// That watch over boxes and dialogs, set again (RunGuiTests sets it).
+void WatchForUnexpectedWindows();
+
 // The child of a window under its designer name; a renamed or missing
 // control ends the test run with its name rather than a crash later.
 template <typename T>

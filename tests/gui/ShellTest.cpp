@@ -389,6 +389,25 @@ void TestShell::unexpectedBoxFailsTheTestAndClosesUnseen()
     QCOMPARE(chosen, QString());
     QVERIFY(!shown);
     QVERIFY(!question.isVisible() && !error.isVisible() && !dialog.isVisible());
+
+    // Without a watch, as in the program itself, the dialog is shown.
+    guard.stop();
+    TFileDialog::SetUnansweredWatch({});
+    AnswerNextModal([](QWidget* modal) { modal->close(); });
+    const QString cancelled = TFileDialog::ExecOpen(dialog);
+    WatchForUnexpectedWindows();
+    QCOMPARE(cancelled, QString());
+    QVERIFY(AllModalsAnswered());
+
+    // Answers and file names armed and never used are told after the test,
+    // and dropped.
+    TFileDialog::SetNextFileName(QStringLiteral("x.pas"));
+    TMessageBox::SetNextAnswer([](QMessageBox&) { return QMessageBox::Ok; });
+    QCOMPARE(UnusedAnswers(), QStringLiteral("1 answer(s) to boxes that did not come; a file name for a dialog that "
+                                             "did not come"));
+    QVERIFY(!TFileDialog::HasNextFileName());
+    QCOMPARE(TMessageBox::PendingAnswers(), 0);
+    QCOMPARE(UnusedAnswers(), QString());
 }
 
 // Where D-Bus can start a session bus for an X display (Debian's dbus-x11),
