@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QFileDialog>
 #include <QPlainTextEdit>
@@ -48,6 +49,32 @@ QMessageBox::StandardButton EscapeButton(QMessageBox& box)
     return box.buttons().isEmpty() ? QMessageBox::Ok : box.standardButton(box.buttons().constFirst());
 }
 
+// Any other modal window that opens while no test waits for one (a window
+// of the program's own, a dialog of the toolkit's) fails the test and is
+// closed as soon as it is up.
+class TModalWatch : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Show || !watched->isWidgetType())
+            return false;
+        auto* window = static_cast<QWidget*>(watched);
+        if (!window->isWindow() || window->windowModality() == Qt::NonModal || pendingModals > 0)
+            return false;
+        const QString what = QStringLiteral("a modal window that the test did not expect: \"%1\" (%2)")
+                                 .arg(window->windowTitle(), window->objectName());
+        QTest::qFail(qPrintable(what), __FILE__, __LINE__);
+        QTimer::singleShot(0, window, [guarded = QPointer<QWidget>(window)] {
+            if (guarded)
+                guarded->close();
+        });
+        return false;
+    }
+};
+
 }  // namespace
 
 int RunGuiTests(int argc, char** argv, QObject* test)
@@ -79,6 +106,11 @@ int RunGuiTests(int argc, char** argv, QObject* test)
 // user who is not there would only end at ctest's time limit.
 void WatchForUnexpectedWindows()
 {
+    static TModalWatch* modals = nullptr;
+    if (!modals) {
+        modals = new TModalWatch(qApp);
+        qApp->installEventFilter(modals);
+    }
     TMessageBox::SetUnansweredWatch([](QMessageBox& box) -> std::optional<QMessageBox::StandardButton> {
         if (pendingModals > 0)
             return std::nullopt;  // the test waits for a real box

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -390,8 +391,20 @@ void TestShell::unexpectedBoxFailsTheTestAndClosesUnseen()
     QVERIFY(!shown);
     QVERIFY(!question.isVisible() && !error.isVisible() && !dialog.isVisible());
 
-    // Without a watch, as in the program itself, the dialog is shown.
     guard.stop();
+    // Any other modal window, opened as the program opens its own: it fails
+    // the test too, and is closed once up.
+    QDialog unexpected(Form1);
+    bool forced = false;
+    QTimer::singleShot(5000, &unexpected, [&unexpected, &forced] {
+        forced = unexpected.isVisible();
+        unexpected.close();
+    });
+    QEXPECT_FAIL("", "a modal window that nobody waits for fails the test", Continue);
+    unexpected.exec();
+    QVERIFY(!forced);
+
+    // Without a watch, as in the program itself, the dialog is shown.
     TFileDialog::SetUnansweredWatch({});
     AnswerNextModal([](QWidget* modal) { modal->close(); });
     const QString cancelled = TFileDialog::ExecOpen(dialog);
