@@ -183,6 +183,92 @@ TEST(Processes, OnlyARunningProcessRuns)
     EXPECT_TRUE(os::ProcessRuns(1));
 }
 
+// Whether a process has ended, reaped or not.
+bool Gone(pid_t process)
+{
+    const std::string stat = ReadFile("/proc/" + std::to_string(process) + "/stat");
+    return stat.empty() || stat.find(") Z ") != std::string::npos;
+}
+
+// Waits a while for a child to end; one that does not is killed here, and
+// the status is then not SIGKILL's from the group.
+int StatusOfEnded(pid_t child)
+{
+    int status = 0;
+    for (int i = 0; i < 2000; ++i) {
+        if (waitpid(child, &status, WNOHANG) == child)
+            return status;
+        usleep(10000);
+    }
+    kill(child, SIGTERM);
+    waitpid(child, &status, 0);
+    return status;
+}
+
+// A group stopped before a process joined it stops nothing; here in a
+// process that leads a group of its own, which is all a stray stop would
+// end.
+TEST(ProcessGroup, StopsNothingBeforeAProcessJoins)
+{
+    testing::FLAGS_gtest_death_test_style = "threadsafe";
+    EXPECT_EXIT(
+        {
+            setpgid(0, 0);
+            os::TProcessGroup group;
+            group.Stop();
+            std::exit(0);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
+// The process and what it started go together: a leader of its own group
+// with its child, and a process that leads no group.
+TEST(ProcessGroup, StopsTheProcessAndWhatItStarted)
+{
+    int numbers[2];
+    ASSERT_EQ(pipe(numbers), 0);
+    const pid_t leader = fork();
+    if (leader == 0) {
+        os::LeadNewProcessGroup();
+        const pid_t child = fork();
+        if (child == 0) {
+            pause();
+            _exit(0);
+        }
+        (void)!write(numbers[1], &child, sizeof child);
+        pause();
+        _exit(0);
+    }
+    ASSERT_GT(leader, 0);
+    pid_t child = 0;
+    ASSERT_EQ(read(numbers[0], &child, sizeof child), ssize_t(sizeof child));
+    close(numbers[0]);
+    close(numbers[1]);
+    EXPECT_EQ(getpgid(child), leader);
+    os::TProcessGroup group;
+    group.Adopt(leader);
+    group.Stop();
+    int status = StatusOfEnded(leader);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    for (int i = 0; i < 2000 && !Gone(child); ++i)
+        usleep(10000);
+    EXPECT_TRUE(Gone(child)) << child;
+    if (!Gone(child))
+        kill(child, SIGTERM);
+
+    const pid_t alone = fork();  // in this process's group, leading none
+    if (alone == 0) {
+        pause();
+        _exit(0);
+    }
+    ASSERT_GT(alone, 0);
+    os::TProcessGroup other;
+    other.Adopt(alone);
+    other.Stop();
+    status = StatusOfEnded(alone);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+}
+
 // The stopping signals, each alone, in a process of its own (the pipe is
 // made once per process): what it reads from the pipe after raising them,
 // or why not.
