@@ -111,6 +111,7 @@ private slots:
     void keystrokeRepaintsItsLineOnly();
     void commentOpenedAtTheTopColoursWhatIsShownFirst();
     void compilerMarksTakeTheirKindsColour();
+    void editedTextIsLaidOutAgain();
     void compilerMarksGoWithTheLinesAnEditTouches_data();
     void compilerMarksGoWithTheLinesAnEditTouches();
 
@@ -762,6 +763,25 @@ TCompilerMessage Message(TCompilerMessage::TKind kind, int line, int column)
 }
 
 }  // namespace
+
+// An edit lays its lines out again: lines typed in below the view and a
+// line that starts to wrap change the height the scroll bar spans.
+void TestCodeEditor::editedTextIsLaidOutAgain()
+{
+    TCodeEditor* memo = Memo();
+    memo->setPlainText(QStringLiteral("a"));
+    QCoreApplication::processEvents();
+    QCOMPARE(memo->verticalScrollBar()->maximum(), 0);
+    QTextCursor caret(memo->document());
+    caret.movePosition(QTextCursor::End);
+    caret.insertText(QStringLiteral("\nb").repeated(200));
+    QTRY_VERIFY2(memo->verticalScrollBar()->maximum() >= 150, qPrintable(QString::number(memo->verticalScrollBar()->maximum())));
+    const int lines = memo->verticalScrollBar()->maximum();
+    // The last line wraps over several rows.
+    caret.insertText(QStringLiteral(" abc").repeated(200));  // some 800 characters
+    QTRY_VERIFY2(memo->verticalScrollBar()->maximum() >= lines + 3,
+                 qPrintable(QString::number(memo->verticalScrollBar()->maximum())));
+}
 
 // Errors and fatal errors in red, warnings, notes and hints in amber.
 void TestCodeEditor::compilerMarksTakeTheirKindsColour()
