@@ -24,6 +24,7 @@
 #include <QTimer>
 #include <QProcess>
 #include <QScreen>
+#include <QSet>
 
 #include <signal.h>
 #include <unistd.h>
@@ -168,6 +169,8 @@ void TestRun::init()
                 "#!/bin/sh\n"
                 "log=\"$KODREL_TEST_TERMINAL_LOG\"\n"
                 "printf '%s\\n' \"$@\" > \"$log.args\"\n"
+                "fds=$(ls -l /proc/$$/fd)\n"
+                "printf '%s\\n' \"$fds\" > \"$log.fds\"\n"
                 "pwd > \"$log.folder\"\n"
                 "while [ $# -gt 0 ] && [ \"$1\" != -e ]; do shift; done\n"
                 "[ \"$1\" = -e ] || exit 2\n"
@@ -1165,6 +1168,21 @@ void TestRun::runFoldersGoWhenTheEventLoopEnds()
     const QString program = QString::fromLocal8Bit(ReadBytes(terminalLog + QStringLiteral(".args"))).section(QLatin1Char('\n'), 2, 2);
     QVERIFY2(program.startsWith(runtime + QStringLiteral("/kodrel-run-%1-").arg(process)), qPrintable(program));
     QCOMPARE(QDir(runtime).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+    // The terminal inherited no pipe that Kodrel made (its stopping
+    // signals' one, say) beside its standard input, output and error: any
+    // other pipe it writes into came from this test's own parents.
+    QSet<QByteArray> ours;
+    for (const QFileInfo& descriptor : QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::System))
+        ours.insert(descriptor.symLinkTarget().section(QLatin1Char('/'), -1).toLatin1());
+    const QList<QByteArray> descriptors = ReadBytes(terminalLog + QStringLiteral(".fds")).split('\n');
+    QVERIFY(descriptors.size() > 3);
+    for (const QByteArray& line : descriptors) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        const int arrow = int(fields.indexOf("->"));
+        if (arrow < 1 || fields.value(arrow - 1).toInt() <= 2 || !fields.value(arrow + 1).startsWith("pipe:"))
+            continue;
+        QVERIFY2(!line.startsWith("l-wx") || ours.contains(fields.value(arrow + 1)), line.constData());
+    }
 }
 
 int main(int argc, char** argv)
