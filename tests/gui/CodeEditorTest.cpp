@@ -185,6 +185,9 @@ void TestCodeEditor::gutterNumbersEachLineOnceAndGrowsWithTheCount()
     QVERIFY(memo->Gutter()->isVisible());
     memo->setPlainText(Lines(99));
     const int twoDigits = memo->Gutter()->width();
+    // Two digits and a little room: less than three digits take.
+    const int digit = memo->fontMetrics().horizontalAdvance(QLatin1Char('9'));
+    QVERIFY2(twoDigits >= 3 * digit && twoDigits <= 4 * digit, qPrintable(QString::number(twoDigits)));
     QCOMPARE(memo->viewport()->geometry().left(), memo->contentsRect().left() + twoDigits);
     memo->setPlainText(Lines(100));
     QVERIFY2(memo->Gutter()->width() > twoDigits, qPrintable(QString::number(memo->Gutter()->width())));
