@@ -109,6 +109,7 @@ private slots:
     void openOverUnsavedWorkAsksFirst();
     void grownWindowGivesTheRoomToTheCodeView();
     void keystrokeRepaintsItsLineOnly();
+    void gutterFollowsAScroll();
     void commentOpenedAtTheTopColoursWhatIsShownFirst();
     void compilerMarksTakeTheirKindsColour();
     void editedTextIsLaidOutAgain();
@@ -680,6 +681,21 @@ protected:
         return false;
     }
 };
+
+// Scrolled, the view has its gutter painted anew with it, so that the
+// numbers stay beside their lines.
+void TestCodeEditor::gutterFollowsAScroll()
+{
+    TCodeEditor* memo = Memo();
+    memo->setPlainText(Lines(300, QStringLiteral("x")));
+    QCoreApplication::processEvents();
+    TPaintRecorder recorder;
+    memo->Gutter()->installEventFilter(&recorder);
+    memo->verticalScrollBar()->setValue(5);
+    QTRY_VERIFY(!recorder.Painted.isEmpty());
+    QCOMPARE(memo->LineNumbers(0, 1).value(0).Line, 6);
+    memo->Gutter()->removeEventFilter(&recorder);
+}
 
 void TestCodeEditor::keystrokeRepaintsItsLineOnly()
 {
