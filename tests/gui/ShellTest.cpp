@@ -360,8 +360,27 @@ void TestShell::linkTakesThePalettesLinkColour()
 // The harness itself: a box or a file dialog that a test has not answered
 // fails that test there and then (here expected), and is closed at once as
 // Escape closes it, without being shown, instead of waiting for a user.
+namespace {
+
+// Counts the times the windows it watches are shown.
+class TShowCounter : public QObject {
+public:
+    int Shown = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show)
+            ++Shown;
+        return false;
+    }
+};
+
+}  // namespace
+
 void TestShell::unexpectedBoxFailsTheTestAndClosesUnseen()
 {
+    TShowCounter seen;
     bool shown = false;
     QTimer guard;  // should a real window open after all, it is closed and told
     guard.setInterval(20);
@@ -385,11 +404,18 @@ void TestShell::unexpectedBoxFailsTheTestAndClosesUnseen()
     const QMessageBox::StandardButton closed = TMessageBox::Exec(error);
     QCOMPARE(closed, QMessageBox::Ok);
     QFileDialog dialog(Form1);
+    for (QWidget* window : {static_cast<QWidget*>(&question), static_cast<QWidget*>(&error), static_cast<QWidget*>(&dialog)})
+        window->installEventFilter(&seen);
     QEXPECT_FAIL("", "a dialog that nobody answers fails the test", Continue);
     const QString chosen = TFileDialog::ExecOpen(dialog);
     QCOMPARE(chosen, QString());
     QVERIFY(!shown);
     QVERIFY(!question.isVisible() && !error.isVisible() && !dialog.isVisible());
+    // Unseen: the file dialog was never shown; nor, asked once more, is a box.
+    QEXPECT_FAIL("", "a box that nobody answers fails the test", Continue);
+    const QMessageBox::StandardButton again = TMessageBox::Exec(question);
+    QCOMPARE(again, QMessageBox::Cancel);
+    QCOMPARE(seen.Shown, 0);
 
     guard.stop();
     // Any other modal window, opened as the program opens its own: it fails
