@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QSet>
 #include <QSlider>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -110,6 +111,7 @@ private slots:
     void grownWindowGivesTheRoomToTheCodeView();
     void keystrokeRepaintsItsLineOnly();
     void gutterFollowsAScroll();
+    void gutterPaintsTheNumbers();
     void commentOpenedAtTheTopColoursWhatIsShownFirst();
     void compilerMarksTakeTheirKindsColour();
     void editedTextIsLaidOutAgain();
@@ -695,6 +697,35 @@ void TestCodeEditor::gutterFollowsAScroll()
     QTRY_VERIFY(!recorder.Painted.isEmpty());
     QCOMPARE(memo->LineNumbers(0, 1).value(0).Line, 6);
     memo->Gutter()->removeEventFilter(&recorder);
+}
+
+// The gutter paints its numbers: on the window's background, the caret's
+// line's number in the text's colour, the others in the disabled text's.
+void TestCodeEditor::gutterPaintsTheNumbers()
+{
+    TCodeEditor* memo = Memo();
+    memo->setPlainText(Lines(5, QStringLiteral("x")));
+    memo->setTextCursor(QTextCursor(memo->document()->findBlockByNumber(1)));
+    QCoreApplication::processEvents();
+    const QColor caret = memo->palette().color(QPalette::Text);
+    const QColor other = memo->palette().color(QPalette::Disabled, QPalette::Text);
+    QVERIFY(caret != other);
+    const QImage image = memo->Gutter()->grab().toImage();
+    const QList<TCodeEditor::TLineNumber> numbers = memo->LineNumbers(0, memo->Gutter()->height());
+    QVERIFY(numbers.size() >= 3);
+    const auto colours = [&](int line) {
+        QSet<QRgb> found;
+        const int top = numbers[line - 1].Top;
+        for (int y = qMax(0, top); y < qMin(image.height(), top + memo->fontMetrics().height()); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                found.insert(image.pixelColor(x, y).rgb());
+        return found;
+    };
+    QCOMPARE(image.pixelColor(0, 0), memo->palette().color(QPalette::Window));
+    QVERIFY(colours(2).contains(caret.rgb()));
+    QVERIFY(!colours(2).contains(other.rgb()));
+    QVERIFY(colours(1).contains(other.rgb()));
+    QVERIFY(!colours(1).contains(caret.rgb()));
 }
 
 void TestCodeEditor::keystrokeRepaintsItsLineOnly()
