@@ -112,6 +112,7 @@ private slots:
     void keystrokeRepaintsItsLineOnly();
     void gutterFollowsAScroll();
     void gutterPaintsTheNumbers();
+    void onlyCtrlYRedoes();
     void commentOpenedAtTheTopColoursWhatIsShownFirst();
     void compilerMarksTakeTheirKindsColour();
     void editedTextIsLaidOutAgain();
@@ -726,6 +727,25 @@ void TestCodeEditor::gutterPaintsTheNumbers()
     QVERIFY(!colours(2).contains(other.rgb()));
     QVERIFY(colours(1).contains(other.rgb()));
     QVERIFY(!colours(1).contains(caret.rgb()));
+}
+
+// Ctrl+Y redoes; Y alone, and with Shift, is a letter like any other.
+void TestCodeEditor::onlyCtrlYRedoes()
+{
+    TCodeEditor* memo = Memo();
+    memo->setPlainText(QString());
+    memo->setFocus();
+    QTest::keyClicks(memo, QStringLiteral("ab"));
+    QTest::keyClick(memo, Qt::Key_Z, Qt::ControlModifier);
+    const QString undone = memo->toPlainText();
+    QTest::keyClick(memo, Qt::Key_Y);
+    QTest::keyClick(memo, Qt::Key_Y, Qt::ShiftModifier);
+    const QString typed = memo->toPlainText();
+    QCOMPARE(typed.toLower(), undone + QStringLiteral("yy"));
+    QTest::keyClick(memo, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(memo->toPlainText(), undone);
+    QTest::keyClick(memo, Qt::Key_Y, Qt::ControlModifier);
+    QCOMPARE(memo->toPlainText(), typed);
 }
 
 void TestCodeEditor::keystrokeRepaintsItsLineOnly()
