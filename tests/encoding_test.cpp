@@ -103,6 +103,8 @@ TEST(Utf8, IsReadToTheEdgesAndNoFurther)
         {"\xEF\xBF\xBF", 0xFFFF},
         {"\xF0\x8F\xBF\xBF", 0},  // 0xFFFF in four bytes
         {"\xF0\x90\x80\x80", 0x10000},
+        {"\xF1\x80\x80\x80", 0x40000},
+        {"\xF3\xBF\xBF\xBF", 0xFFFFF},
         {"\xF4\x8F\xBF\xBF", 0x10FFFF},
         {"\xF4\x90\x80\x80", 0},  // past U+10FFFF
         {"\xF7\xBF\xBF\xBF", 0},
