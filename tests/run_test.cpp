@@ -2,6 +2,14 @@
 // terminal and for the window's status bar.
 
 #include <chrono>
+#include <thread>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 #include <gtest/gtest.h>
 
@@ -133,20 +141,40 @@ TEST(Console, AProgramThatCannotStartIsReported)
     EXPECT_EQ(ReadFile(dir / "report"), "end start-failed 2\n");
 }
 
-// The terminal stays until a key comes: the key is sent a second after the
-// program has ended, and kodrel-run ends only then.
+// The terminal stays until a key comes: with the program ended and its end
+// reported and said, kodrel-run is still there, and it is the key that ends
+// it. The key goes through a pipe held open, so that kodrel-run sees neither
+// an end of its input nor a key before the one sent.
 TEST(Console, WaitsForAKey)
 {
     TTempDir dir;
     const auto program = dir / "prog";
     WriteFile(program, "#!/bin/sh\nexit 0\n");
     std::filesystem::permissions(program, std::filesystem::perms::owner_all);
-    const auto start = std::chrono::steady_clock::now();
-    const TProcessResult result = RunProcess(
-        {"/bin/sh", "-c", "{ sleep 1; printf k; } | \"$0\" \"$1\"", KODREL_RUN, program.string()});
-    const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const auto keys = dir / "keys";
+    ASSERT_EQ(mkfifo(keys.c_str(), 0600), 0);
+    const int key = open(keys.c_str(), O_RDWR | O_NONBLOCK);
+    ASSERT_GE(key, 0);
+    TProcessOptions options;
+    options.StdinPath = keys.string();
+    TStartedProcess console({KODREL_RUN, program.string()}, options);
+
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (ReadFile(dir / "report") != "started\nend exit 0\n" && !console.Ended() &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(ReadFile(dir / "report"), "started\nend exit 0\n");
+    EXPECT_FALSE(console.Ended()) << "kodrel-run ended before a key came";
+
+    ASSERT_EQ(write(key, "k", 1), 1);
+    const TProcessResult result = console.Wait();
+    int unread = -1;
+    ASSERT_EQ(ioctl(key, FIONREAD, &unread), 0);
+    close(key);
+    EXPECT_EQ(unread, 0) << "kodrel-run ended without reading the key";
     EXPECT_EQ(result.ExitStatus, 0) << result.Err;
-    EXPECT_GE(seconds, 0.9);
+    EXPECT_NE(result.Err.find("Программа завершена. Нажмите любую клавишу, чтобы закрыть окно."), std::string::npos)
+        << result.Err;
 }
 
 #endif

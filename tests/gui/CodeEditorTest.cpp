@@ -2,6 +2,9 @@
 // widgets: the line numbers, Tab, undoing a replacement, the question before
 // unsaved work is dropped, opening a file, and the window that grows.
 
+#include <functional>
+#include <memory>
+
 #include <QAbstractTextDocumentLayout>
 #include <QAction>
 #include <QApplication>
@@ -17,16 +20,25 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QSet>
 #include <QSlider>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextLayout>
+#include <QTimer>
 #include <QWindow>
+
+#ifndef Q_OS_WIN
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 #include "CodeEditor.h"
 #include "CodeFile.h"
+#include "CompilerMarks.h"
 #include "Dialogs.h"
 #include "GuiTestSupport.h"
 #include "PascalHighlighter.h"
@@ -100,6 +112,9 @@ private slots:
     void openOverUnsavedWorkAsksFirst();
     void grownWindowGivesTheRoomToTheCodeView();
     void keystrokeRepaintsItsLineOnly();
+    void gutterFollowsAScroll();
+    void gutterPaintsTheNumbers();
+    void onlyCtrlYRedoes();
     void commentOpenedAtTheTopColoursWhatIsShownFirst();
     void enterIndentsAndClosingWordsStepBack_data();
     void enterIndentsAndClosingWordsStepBack();
@@ -112,6 +127,10 @@ private slots:
     void linesAreLaidOutAsInAPlainView();
     void gutterTakesItsWidthBeforeALongTextGoesIn();
     void keystrokePaintsItsLineAndTheCaretsPlaceOnly();
+    void compilerMarksTakeTheirKindsColour();
+    void editedTextIsLaidOutAgain();
+    void compilerMarksGoWithTheLinesAnEditTouches_data();
+    void compilerMarksGoWithTheLinesAnEditTouches();
 
 private:
     template <typename T>
@@ -185,6 +204,9 @@ void TestCodeEditor::gutterNumbersEachLineOnceAndGrowsWithTheCount()
     QVERIFY(memo->Gutter()->isVisible());
     memo->setPlainText(Lines(99));
     const int twoDigits = memo->Gutter()->width();
+    // Two digits and a little room: less than three digits take.
+    const int digit = memo->fontMetrics().horizontalAdvance(QLatin1Char('9'));
+    QVERIFY2(twoDigits >= 3 * digit && twoDigits <= 4 * digit, qPrintable(QString::number(twoDigits)));
     QCOMPARE(memo->viewport()->geometry().left(), memo->contentsRect().left() + twoDigits);
     memo->setPlainText(Lines(100));
     QVERIFY2(memo->Gutter()->width() > twoDigits, qPrintable(QString::number(memo->Gutter()->width())));
@@ -203,6 +225,15 @@ void TestCodeEditor::gutterNumbersEachLineOnceAndGrowsWithTheCount()
     QTextCursor atThird(third);
     QCOMPARE(numbers[2].Top, memo->cursorRect(atThird).top());
     QVERIFY(numbers[2].Top - numbers[1].Top >= 3 * memo->fontMetrics().lineSpacing());
+    // A repaint of a strip inside line 2's third row (as a scroll or a
+    // keystroke asks for) numbers line 2, which starts above the strip, at
+    // its first row, and no other line.
+    const int row = memo->fontMetrics().lineSpacing();
+    const int strip = numbers[1].Top + 2 * row + row / 4;
+    const QList<TCodeEditor::TLineNumber> inStrip = memo->LineNumbers(strip, strip + row / 2);
+    QCOMPARE(inStrip.size(), 1);
+    QCOMPARE(inStrip[0].Line, 2);
+    QCOMPARE(inStrip[0].Top, numbers[1].Top);
 
     // The gutter and the text follow the zoom: at once when it widens, and
     // it narrows again once the zoom rests. Each way the text is laid out
@@ -232,21 +263,29 @@ void TestCodeEditor::tabIndentsAndCtrlTabMovesTheFocus_data()
     QTest::addColumn<int>("key");
     QTest::addColumn<int>("modifiers");
     QTest::addColumn<QString>("after");
+    QTest::addColumn<QString>("selected");  // afterwards: the lines taken, whole, so that the next key takes them
 
     const int none = Qt::NoModifier;
-    QTest::newRow("Tab inserts two blanks") << "ab" << -1 << 1 << int(Qt::Key_Tab) << none << "a  b";
+    const int shift = Qt::ShiftModifier;
+    QTest::newRow("Tab inserts two blanks") << "ab" << -1 << 1 << int(Qt::Key_Tab) << none << "a  b" << "";
     QTest::newRow("Tab indents the selected lines")
-        << "a\nb\nc" << 0 << 3 << int(Qt::Key_Tab) << none << "  a\n  b\nc";
+        << "a\nb\nc" << 0 << 3 << int(Qt::Key_Tab) << none << "  a\n  b\nc" << "  a\n  b";
+    QTest::newRow("a selection inside lines takes them whole")
+        << "ab\ncd\nef" << 1 << 4 << int(Qt::Key_Tab) << none << "  ab\n  cd\nef" << "  ab\n  cd";
     QTest::newRow("an empty selected line stays empty")
-        << "a\n\nb" << 0 << 4 << int(Qt::Key_Tab) << none << "  a\n\n  b";
+        << "a\n\nb" << 0 << 4 << int(Qt::Key_Tab) << none << "  a\n\n  b" << "  a\n\n  b";
     QTest::newRow("a selection ending at a line's start leaves that line")
-        << "a\nb\nc" << 0 << 4 << int(Qt::Key_Tab) << none << "  a\n  b\nc";
+        << "a\nb\nc" << 0 << 4 << int(Qt::Key_Tab) << none << "  a\n  b\nc" << "  a\n  b";
     QTest::newRow("Shift+Tab unindents the caret's line")
-        << "    a\nb" << -1 << 5 << int(Qt::Key_Backtab) << int(Qt::ShiftModifier) << "  a\nb";
+        << "    a\nb" << -1 << 5 << int(Qt::Key_Backtab) << shift << "  a\nb" << "";
     QTest::newRow("Shift+Tab takes a single blank")
-        << " a\n   b" << 0 << 6 << int(Qt::Key_Backtab) << int(Qt::ShiftModifier) << "a\n b";
+        << " a\n   b" << 0 << 6 << int(Qt::Key_Backtab) << shift << "a\n b" << "a\n b";
     QTest::newRow("Shift+Tab leaves a line without blanks")
-        << "a\n  b" << 0 << 5 << int(Qt::Key_Backtab) << int(Qt::ShiftModifier) << "a\nb";
+        << "a\n  b" << 0 << 5 << int(Qt::Key_Backtab) << shift << "a\nb" << "a\nb";
+    QTest::newRow("Shift+Tab takes a leading tab")
+        << "\tbegin\n\t\tx" << 0 << 10 << int(Qt::Key_Backtab) << shift << "begin\n\tx" << "begin\n\tx";
+    QTest::newRow("Shift+Tab takes the tab, not the blanks after it")
+        << "\t  a" << -1 << 4 << int(Qt::Key_Backtab) << shift << "  a" << "";
 }
 
 void TestCodeEditor::tabIndentsAndCtrlTabMovesTheFocus()
@@ -257,6 +296,7 @@ void TestCodeEditor::tabIndentsAndCtrlTabMovesTheFocus()
     QFETCH(int, key);
     QFETCH(int, modifiers);
     QFETCH(QString, after);
+    QFETCH(QString, selected);
 
     TCodeEditor* memo = Memo();
     memo->setPlainText(text);
@@ -268,6 +308,7 @@ void TestCodeEditor::tabIndentsAndCtrlTabMovesTheFocus()
     memo->setFocus();
     QTest::keyClick(memo, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
     QCOMPARE(memo->toPlainText(), after);
+    QCOMPARE(memo->textCursor().selectedText().replace(QChar::ParagraphSeparator, QLatin1Char('\n')), selected);
     QVERIFY(memo->hasFocus());
     // One step of the undo stack.
     QTest::keyClick(memo, Qt::Key_Z, Qt::ControlModifier);
@@ -407,6 +448,7 @@ void TestCodeEditor::closeQuestionAnswers_data()
     QTest::newRow("Не сохранять") << "close" << int(QMessageBox::Discard) << "" << true << false;
     QTest::newRow("Отмена") << "close" << int(QMessageBox::Cancel) << "" << false << false;
     QTest::newRow("Файл → Выход, Отмена") << "N9" << int(QMessageBox::Cancel) << "" << false << false;
+    QTest::newRow("Файл → Выход, Не сохранять") << "N9" << int(QMessageBox::Discard) << "" << true << false;
     QTest::newRow("the title bar or Alt+F4, Не сохранять") << "window" << int(QMessageBox::Discard) << "" << true << false;
     QTest::newRow("the title bar or Alt+F4, Отмена") << "window" << int(QMessageBox::Cancel) << "" << false << false;
 }
@@ -428,9 +470,21 @@ void TestCodeEditor::closeQuestionAnswers()
         if (saveAs.contains(QLatin1Char('/')))
             ExpectMessageBox(error);
     }
-    if (route == QLatin1String("N9"))
-        Menu("N9")->trigger();
-    else if (route == QLatin1String("window"))
+    int status = -1;
+    if (route == QLatin1String("N9")) {
+        // Chosen from the application's event loop, as the menu is: Выход
+        // ends the application when the window closes, and only then. The
+        // loop is ended by the test otherwise, once the answer is in.
+        QTimer stillRunning;
+        stillRunning.setSingleShot(true);
+        connect(&stillRunning, &QTimer::timeout, [] { QCoreApplication::exit(2); });
+        QTimer::singleShot(0, window, [this, &stillRunning] {
+            Menu("N9")->trigger();
+            stillRunning.start(0);
+        });
+        status = QApplication::exec();
+        QCOMPARE(status, closed ? 0 : 2);
+    } else if (route == QLatin1String("window"))
         window->windowHandle()->close();  // the window system's close, as the title bar and Alt+F4 ask for it
     else
         window->close();
@@ -532,6 +586,15 @@ void TestCodeEditor::openRefusesWhatIsNotAProgramFile_data()
     QTest::newRow("over 10 MiB") << "large" << "больше 10 МБ";
     QTest::newRow("a folder") << "folder" << "папка";
     QTest::newRow("missing") << "missing" << "Не удалось открыть файл";
+#ifndef Q_OS_WIN
+    const QString notAFile = QStringLiteral("— не обычный файл, он не открывается как программа");
+    QTest::newRow("a FIFO, which would block the read") << "fifo" << notAFile;
+    QTest::newRow("a device") << "device" << notAFile;
+#endif
+#ifdef Q_OS_LINUX
+    QTest::newRow("a file that gives more than its size said")
+        << "grows" << "больше 10 МБ: это не программа, он не открыт";
+#endif
 }
 
 void TestCodeEditor::openRefusesWhatIsNotAProgramFile()
@@ -547,6 +610,30 @@ void TestCodeEditor::openRefusesWhatIsNotAProgramFile()
     } else if (kind == QLatin1String("folder")) {
         QVERIFY(QDir(folder->path()).mkdir(QStringLiteral("x.pas")));
     }
+#ifndef Q_OS_WIN
+    if (kind == QLatin1String("fifo"))
+        QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    else if (kind == QLatin1String("device"))
+        path = QStringLiteral("/dev/null");
+#endif
+#ifdef Q_OS_LINUX
+    // The kernel's account of this process's memory areas is a file of size
+    // 0 that gives some 700 bytes for each area: twenty thousand areas make
+    // it larger than the limit, which the size checked before reading did
+    // not tell.
+    std::unique_ptr<void, std::function<void(void*)>> areas;
+    if (kind == QLatin1String("grows")) {
+        const long page = sysconf(_SC_PAGESIZE);
+        const std::size_t count = 20000;
+        void* memory = mmap(nullptr, count * std::size_t(page), PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        QVERIFY(memory != MAP_FAILED);
+        areas = {memory, [count, page](void* at) { munmap(at, count * std::size_t(page)); }};
+        for (std::size_t i = 0; i < count; i += 2)
+            QCOMPARE(mprotect(static_cast<char*>(memory) + i * std::size_t(page), std::size_t(page), PROT_NONE), 0);
+        path = QStringLiteral("/proc/self/smaps");
+        QCOMPARE(QFileInfo(path).size(), 0);
+    }
+#endif
     TBoxSeen error;
     ExpectMessageBox(error);
     Open(path);
@@ -644,6 +731,69 @@ protected:
         return false;
     }
 };
+
+// Scrolled, the view has its gutter painted anew with it, so that the
+// numbers stay beside their lines.
+void TestCodeEditor::gutterFollowsAScroll()
+{
+    TCodeEditor* memo = Memo();
+    memo->setPlainText(Lines(300, QStringLiteral("x")));
+    QCoreApplication::processEvents();
+    TPaintRecorder recorder;
+    memo->Gutter()->installEventFilter(&recorder);
+    memo->verticalScrollBar()->setValue(5);
+    QTRY_VERIFY(!recorder.Painted.isEmpty());
+    QCOMPARE(memo->LineNumbers(0, 1).value(0).Line, 6);
+    memo->Gutter()->removeEventFilter(&recorder);
+}
+
+// The gutter paints its numbers: on the window's background, the caret's
+// line's number in the text's colour, the others in the disabled text's.
+void TestCodeEditor::gutterPaintsTheNumbers()
+{
+    TCodeEditor* memo = Memo();
+    memo->setPlainText(Lines(5, QStringLiteral("x")));
+    memo->setTextCursor(QTextCursor(memo->document()->findBlockByNumber(1)));
+    QCoreApplication::processEvents();
+    const QColor caret = memo->palette().color(QPalette::Text);
+    const QColor other = memo->palette().color(QPalette::Disabled, QPalette::Text);
+    QVERIFY(caret != other);
+    const QImage image = memo->Gutter()->grab().toImage();
+    const QList<TCodeEditor::TLineNumber> numbers = memo->LineNumbers(0, memo->Gutter()->height());
+    QVERIFY(numbers.size() >= 3);
+    const auto colours = [&](int line) {
+        QSet<QRgb> found;
+        const int top = numbers[line - 1].Top;
+        for (int y = qMax(0, top); y < qMin(image.height(), top + memo->fontMetrics().height()); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                found.insert(image.pixelColor(x, y).rgb());
+        return found;
+    };
+    QCOMPARE(image.pixelColor(0, 0), memo->palette().color(QPalette::Window));
+    QVERIFY(colours(2).contains(caret.rgb()));
+    QVERIFY(!colours(2).contains(other.rgb()));
+    QVERIFY(colours(1).contains(other.rgb()));
+    QVERIFY(!colours(1).contains(caret.rgb()));
+}
+
+// Ctrl+Y redoes; Y alone, and with Shift, is a letter like any other.
+void TestCodeEditor::onlyCtrlYRedoes()
+{
+    TCodeEditor* memo = Memo();
+    memo->setPlainText(QString());
+    memo->setFocus();
+    QTest::keyClicks(memo, QStringLiteral("ab"));
+    QTest::keyClick(memo, Qt::Key_Z, Qt::ControlModifier);
+    const QString undone = memo->toPlainText();
+    QTest::keyClick(memo, Qt::Key_Y);
+    QTest::keyClick(memo, Qt::Key_Y, Qt::ShiftModifier);
+    const QString typed = memo->toPlainText();
+    QCOMPARE(typed.toLower(), undone + QStringLiteral("yy"));
+    QTest::keyClick(memo, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(memo->toPlainText(), undone);
+    QTest::keyClick(memo, Qt::Key_Y, Qt::ControlModifier);
+    QCOMPARE(memo->toPlainText(), typed);
+}
 
 void TestCodeEditor::keystrokeRepaintsItsLineOnly()
 {
@@ -1086,6 +1236,112 @@ void TestCodeEditor::keystrokePaintsItsLineAndTheCaretsPlaceOnly()
     const QPoint firstNumber(memo->Gutter()->width() / 2, memo->fontMetrics().lineSpacing() / 2);
     QTRY_VERIFY(gutter.Painted.contains(firstNumber));
     memo->Gutter()->removeEventFilter(&gutter);
+}
+
+namespace {
+
+// The marks in the view: each one's line (from 1), marked text and colour.
+QStringList MarksShown(const QPlainTextEdit* view)
+{
+    QStringList marks;
+    for (const QTextEdit::ExtraSelection& selection : view->extraSelections())
+        marks << QStringLiteral("%1 %2 %3")
+                     .arg(selection.cursor.block().blockNumber() + 1)
+                     .arg(selection.cursor.selectedText(), selection.format.underlineColor().name());
+    return marks;
+}
+
+TCompilerMessage Message(TCompilerMessage::TKind kind, int line, int column)
+{
+    TCompilerMessage message;
+    message.Kind = kind;
+    message.Line = line;
+    message.Column = column;
+    return message;
+}
+
+}  // namespace
+
+// An edit lays its lines out again: lines typed in below the view and a
+// line that starts to wrap change the height the scroll bar spans.
+void TestCodeEditor::editedTextIsLaidOutAgain()
+{
+    TCodeEditor* memo = Memo();
+    memo->setPlainText(QStringLiteral("a"));
+    QCoreApplication::processEvents();
+    QCOMPARE(memo->verticalScrollBar()->maximum(), 0);
+    QTextCursor caret(memo->document());
+    caret.movePosition(QTextCursor::End);
+    caret.insertText(QStringLiteral("\nb").repeated(200));
+    QTRY_VERIFY2(memo->verticalScrollBar()->maximum() >= 150, qPrintable(QString::number(memo->verticalScrollBar()->maximum())));
+    const int lines = memo->verticalScrollBar()->maximum();
+    // The last line wraps over several rows.
+    caret.insertText(QStringLiteral(" abc").repeated(200));  // some 800 characters
+    QTRY_VERIFY2(memo->verticalScrollBar()->maximum() >= lines + 3,
+                 qPrintable(QString::number(memo->verticalScrollBar()->maximum())));
+}
+
+// Errors and fatal errors in red, warnings, notes and hints in amber.
+void TestCodeEditor::compilerMarksTakeTheirKindsColour()
+{
+    TCodeEditor* memo = Memo();
+    memo->setPlainText(QStringLiteral("a bad\nb bad\nc bad\nd bad\ne bad"));
+    TCompilerMarks marks;
+    marks.SetView(memo);
+    marks.Show({Message(TCompilerMessage::Fatal, 1, 3), Message(TCompilerMessage::Error, 2, 3),
+                Message(TCompilerMessage::Warning, 3, 3), Message(TCompilerMessage::Note, 4, 3),
+                Message(TCompilerMessage::Hint, 5, 3)});
+    QCOMPARE(MarksShown(memo), (QStringList{QStringLiteral("1 bad #e01b1b"), QStringLiteral("2 bad #e01b1b"),
+                                            QStringLiteral("3 bad #d08a00"), QStringLiteral("4 bad #d08a00"),
+                                            QStringLiteral("5 bad #d08a00")}));
+    for (const QTextEdit::ExtraSelection& selection : memo->extraSelections())
+        QCOMPARE(selection.format.underlineStyle(), QTextCharFormat::WaveUnderline);
+    marks.Clear();
+    QVERIFY(memo->extraSelections().isEmpty());
+}
+
+void TestCodeEditor::compilerMarksGoWithTheLinesAnEditTouches_data()
+{
+    QTest::addColumn<int>("from");  // the edit replaces the text from here
+    QTest::addColumn<int>("to");    // to here
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("left");  // the lines whose marks are left, in the text after the edit
+    // "l1 w\n" and so on: a line is 5 characters, its mark on "w".
+    QTest::newRow("a letter in line 3") << 11 << 11 << "x" << "1 2 4 5";
+    QTest::newRow("a line end typed in line 3") << 11 << 11 << "\n" << "1 2 5 6";
+    QTest::newRow("lines 2 to 4 replaced by one letter") << 6 << 16 << "x" << "1 3";
+    QTest::newRow("two lines pasted into line 3") << 11 << 11 << "a\nb\n" << "1 2 6 7";
+    QTest::newRow("line 5's end taken") << 24 << 24 << "!" << "1 2 3 4";
+}
+
+// A mark goes when the text of its line changes, however many lines the edit
+// spans; the marks of the other lines stay with their words.
+void TestCodeEditor::compilerMarksGoWithTheLinesAnEditTouches()
+{
+    QFETCH(int, from);
+    QFETCH(int, to);
+    QFETCH(QString, typed);
+    QFETCH(QString, left);
+    TCodeEditor* memo = Memo();
+    memo->setPlainText(QStringLiteral("l1 w\nl2 w\nl3 w\nl4 w\nl5 w"));
+    TCompilerMarks marks;
+    marks.SetView(memo);
+    QList<TCompilerMessage> messages;
+    for (int line = 1; line <= 5; ++line)
+        messages << Message(TCompilerMessage::Error, line, 4);
+    marks.Show(messages);
+    QCOMPARE(memo->extraSelections().size(), 5);
+
+    QTextCursor edit(memo->document());
+    edit.setPosition(from);
+    edit.setPosition(to, QTextCursor::KeepAnchor);
+    edit.insertText(typed);
+    QStringList lines;
+    for (const QString& mark : MarksShown(memo)) {
+        QVERIFY2(mark.endsWith(QLatin1String(" w #e01b1b")), qPrintable(mark));
+        lines << mark.section(QLatin1Char(' '), 0, 0);
+    }
+    QCOMPARE(lines.join(QLatin1Char(' ')), left);
 }
 
 int main(int argc, char** argv)

@@ -4,7 +4,9 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QEvent>
 #include <QFile>
+#include <QFileDialog>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QSettings>
@@ -36,6 +38,44 @@ void CloseIfStillOpen(QPointer<QWidget> modal)
     });
 }
 
+// The button that closes a box as Escape would, or its only one.
+QMessageBox::StandardButton EscapeButton(QMessageBox& box)
+{
+    if (box.escapeButton())
+        return box.standardButton(box.escapeButton());
+    const QMessageBox::StandardButtons buttons = box.standardButtons();
+    for (const QMessageBox::StandardButton button : {QMessageBox::Cancel, QMessageBox::No, QMessageBox::Close})
+        if (buttons & button)
+            return button;
+    return box.buttons().isEmpty() ? QMessageBox::Ok : box.standardButton(box.buttons().constFirst());
+}
+
+// Any other modal window that opens while no test waits for one (a window
+// of the program's own, a dialog of the toolkit's) fails the test and is
+// closed as soon as it is up.
+class TModalWatch : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Show || !watched->isWidgetType())
+            return false;
+        auto* window = static_cast<QWidget*>(watched);
+        if (!window->isWindow() || window->windowModality() == Qt::NonModal || pendingModals > 0)
+            return false;
+        const QString what = QStringLiteral("a modal window that the test did not expect: \"%1\" (%2)")
+                                 .arg(window->windowTitle(), window->objectName());
+        QTest::qFail(qPrintable(what), __FILE__, __LINE__);
+        QTimer::singleShot(0, window, [guarded = QPointer<QWidget>(window)] {
+            if (guarded)
+                guarded->close();
+        });
+        return false;
+    }
+};
+
 }  // namespace
 
 int RunGuiTests(int argc, char** argv, QObject* test)
@@ -55,9 +95,41 @@ int RunGuiTests(int argc, char** argv, QObject* test)
     qputenv("XDG_RUNTIME_DIR", runtime.toLocal8Bit());
     // The toolkit's own dialogs, whatever desktop the tests run on.
     qputenv("QT_QPA_PLATFORMTHEME", "");
+    // No session bus: without an address the toolkit's accessibility would
+    // have D-Bus start one for the X display (dbus-launch --autolaunch),
+    // which outlives the test. An address where nothing listens is none.
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + home.filePath(QStringLiteral("no-session-bus")).toLocal8Bit());
     QApplication application(argc, argv);
     SetUpApplication();
+    WatchForUnexpectedWindows();
     return QTest::qExec(test, argc, argv);
+}
+
+// A box or dialog that a test neither answered nor waits for as a real
+// window fails the test there and then, and is closed unseen: waiting for a
+// user who is not there would only end at ctest's time limit.
+void WatchForUnexpectedWindows()
+{
+    static TModalWatch* modals = nullptr;
+    if (!modals) {
+        modals = new TModalWatch(qApp);
+        qApp->installEventFilter(modals);
+    }
+    TMessageBox::SetUnansweredWatch([](QMessageBox& box) -> std::optional<QMessageBox::StandardButton> {
+        if (pendingModals > 0)
+            return std::nullopt;  // the test waits for a real box
+        const QString what = QStringLiteral("a message box that the test did not expect: \"%1\": %2")
+                                 .arg(box.windowTitle(), box.text());
+        QTest::qFail(qPrintable(what), __FILE__, __LINE__);
+        return EscapeButton(box);
+    });
+    TFileDialog::SetUnansweredWatch([](QFileDialog& dialog) {
+        if (pendingModals > 0)
+            return false;
+        const QString what = QStringLiteral("a file dialog that the test did not expect: \"%1\"").arg(dialog.windowTitle());
+        QTest::qFail(qPrintable(what), __FILE__, __LINE__);
+        return true;
+    });
 }
 
 void ExpectMessageBox(TBoxSeen& seen, QPlainTextEdit* view)

@@ -15,8 +15,16 @@ namespace kodrel::test {
 // Runs a Qt Test object with an application set up as the program sets up
 // its own, whose configuration (the application's settings included), cache
 // and runtime folders lie in a temporary folder of its own, so that nothing
-// the toolkit or Kodrel stores lands in the user's home.
+// the toolkit or Kodrel stores lands in the user's home, and with no session
+// bus, so that none is started for it. A message box or file dialog that the
+// test has not answered (nor armed AnswerNextModal for) fails the test at
+// once and is closed unseen; any other modal window that opens so fails it
+// and is closed once up.
 int RunGuiTests(int argc, char** argv, QObject* test);
+
+// That watch over boxes, dialogs and modal windows, set again (RunGuiTests
+// sets it).
+void WatchForUnexpectedWindows();
 
 // The child of a window under its designer name; a renamed or missing
 // control ends the test run with its name rather than a crash later.

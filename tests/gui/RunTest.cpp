@@ -25,6 +25,7 @@
 #include <QTimer>
 #include <QProcess>
 #include <QScreen>
+#include <QSet>
 
 #include <signal.h>
 #include <sys/stat.h>
@@ -34,6 +35,7 @@
 #include "GuiTestSupport.h"
 #include "PlainTextCodeView.h"
 #include "ProgramRunner.h"
+#include "Startup.h"
 #include "Unit1.h"
 
 using namespace kodrel::test;
@@ -136,6 +138,11 @@ private slots:
     void manyRunsKeepTheirFoldersSmall();
     void anotherUsersSwapRunsNotItsProgram_data();
     void anotherUsersSwapRunsNotItsProgram();
+    void stoppingSignalsOfKodrel_data();
+    void stoppingSignalsOfKodrel();
+    void replacedFolderIsLeftAsItIsWhenKodrelEnds_data();
+    void replacedFolderIsLeftAsItIsWhenKodrelEnds();
+    void runFoldersGoWhenTheEventLoopEnds();
 
 private:
     template <typename T>
@@ -176,6 +183,8 @@ void TestRun::init()
                 "#!/bin/sh\n"
                 "log=\"$KODREL_TEST_TERMINAL_LOG\"\n"
                 "printf '%s\\n' \"$@\" > \"$log.args\"\n"
+                "fds=$(ls -l /proc/$$/fd)\n"
+                "printf '%s\\n' \"$fds\" > \"$log.fds\"\n"
                 "pwd > \"$log.folder\"\n"
                 "stat -c %a . .. > \"$log.modes\"\n"
                 "cp prog.pas \"$log.source\"\n"
@@ -1277,6 +1286,15 @@ void TestRun::stoppingSignalEndsKodrelAndLeftFoldersAreSwept()
     const QString foreign = runtime + QStringLiteral("/other-aB3dE6");
     for (const QString& path : {dead, live, foreign})
         QVERIFY(QDir().mkpath(path + QStringLiteral("/run-1")));
+    // Names that are nearly those of Kodrel's folders, with a process
+    // number that no process has: none is Kodrel's, none is swept.
+    QStringList nearly;
+    for (const char* name : {"kodrel-run-%1-aB3dE", "kodrel-run-%1-aB3dE6x", "kodrel-run-%1-aB3d_6", "kodrel-run-%1aB3dE6",
+                             "kodrel-run-x%1-aB3dE6", "kodrel-run--aB3dE6", "kodrel-run-%1-aB3dE6.old"})
+        nearly << runtime + QLatin1Char('/') +
+                      QString::fromLatin1(name).replace(QStringLiteral("%1"), QString::number(ended.processId()));
+    for (const QString& path : nearly)
+        QVERIFY(QDir().mkpath(path + QStringLiteral("/run-1")));
     WriteBytes(dead + QStringLiteral("/run-1/prog.pas"), "begin end.\n");
     const bool root = geteuid() == 0;
     const QString others = runtime + QStringLiteral("/kodrel-run-%1-zY9xW8").arg(ended.processId());
@@ -1300,6 +1318,194 @@ void TestRun::stoppingSignalEndsKodrelAndLeftFoldersAreSwept()
     QVERIFY(kodrel.waitForFinished(10000));
     QCOMPARE(kodrel.exitStatus(), QProcess::NormalExit);
     QCOMPARE(kodrel.exitCode(), 0);
+    // The sweep, done before the signal was taken, left these.
+    for (const QString& path : nearly)
+        QVERIFY2(QFileInfo::exists(path + QStringLiteral("/run-1")), qPrintable(path));
+}
+
+namespace {
+
+// The signals a process catches or ignores, as the system shows them.
+struct TDispositions {
+    quint64 Caught = 0;
+    quint64 Ignored = 0;
+};
+
+TDispositions DispositionsOf(qint64 process)
+{
+    TDispositions dispositions;
+    const QList<QByteArray> lines = ReadBytes(QStringLiteral("/proc/%1/status").arg(process)).split('\n');
+    for (const QByteArray& line : lines) {
+        if (line.startsWith("SigCgt:"))
+            dispositions.Caught = line.mid(7).trimmed().toULongLong(nullptr, 16);
+        else if (line.startsWith("SigIgn:"))
+            dispositions.Ignored = line.mid(7).trimmed().toULongLong(nullptr, 16);
+    }
+    return dispositions;
+}
+
+quint64 Bit(int signal)
+{
+    return quint64(1) << (signal - 1);
+}
+
+}  // namespace
+
+void TestRun::stoppingSignalsOfKodrel_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::addColumn<bool>("ignoredByTheParent");
+    QTest::newRow("SIGTERM (kill)") << int(SIGTERM) << false;
+    QTest::newRow("SIGINT (Ctrl+C)") << int(SIGINT) << false;
+    QTest::newRow("SIGHUP (a logout)") << int(SIGHUP) << false;
+    QTest::newRow("SIGHUP under nohup, then SIGTERM") << int(SIGHUP) << true;
+}
+
+// Kodrel catches SIGTERM, SIGINT and SIGHUP, and each ends it as closing
+// does, with status 0; one that whoever started it ignores (nohup) stays
+// ignored, and the others still end it.
+void TestRun::stoppingSignalsOfKodrel()
+{
+    QFETCH(int, signal);
+    QFETCH(bool, ignoredByTheParent);
+    QProcess kodrel;
+    QProcessEnvironment started = QProcessEnvironment::systemEnvironment();
+    started.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    const QString runtime = folder->filePath(QStringLiteral("runtime"));
+    QVERIFY(MakePrivateFolder(runtime));
+    started.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    kodrel.setProcessEnvironment(started);
+    if (ignoredByTheParent)
+        kodrel.setChildProcessModifier([signal] { ::signal(signal, SIG_IGN); });
+    kodrel.start(QStringLiteral(KODREL_APP), {});
+    QVERIFY(kodrel.waitForStarted());
+    // Its handlers are set before its window is made.
+    QTRY_VERIFY_WITH_TIMEOUT(DispositionsOf(kodrel.processId()).Caught & Bit(SIGTERM), 10000);
+    const TDispositions dispositions = DispositionsOf(kodrel.processId());
+    for (const int stopping : {SIGTERM, SIGINT, SIGHUP}) {
+        const bool ignored = ignoredByTheParent && stopping == signal;
+        QVERIFY2(bool(dispositions.Caught & Bit(stopping)) == !ignored, qPrintable(QString::number(stopping)));
+        QVERIFY2(bool(dispositions.Ignored & Bit(stopping)) == ignored, qPrintable(QString::number(stopping)));
+    }
+    ::kill(pid_t(kodrel.processId()), signal);
+    if (ignoredByTheParent)
+        ::kill(pid_t(kodrel.processId()), SIGTERM);
+    QVERIFY(kodrel.waitForFinished(10000));
+    QCOMPARE(kodrel.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(kodrel.exitCode(), 0);
+}
+
+void TestRun::replacedFolderIsLeftAsItIsWhenKodrelEnds_data()
+{
+    QTest::addColumn<bool>("link");
+    QTest::newRow("a link to the user's folder") << true;
+    QTest::newRow("another folder") << false;
+}
+
+// A private folder replaced after the run is not Kodrel's any more: what is
+// there when Kodrel ends stays, files and all. (Emptying a link would empty
+// the folder it points to.)
+void TestRun::replacedFolderIsLeftAsItIsWhenKodrelEnds()
+{
+    QFETCH(bool, link);
+    Memo()->setPlainText(QStringLiteral("begin\n  writeln(1);\nend.\n"));
+    QVERIFY(RunAndWaitFor(QStringLiteral("Программа завершена")));
+    const QString program = QString::fromLocal8Bit(ReadBytes(terminalLog + QStringLiteral(".args"))).section(QLatin1Char('\n'), 2, 2);
+    const QString root = QFileInfo(QFileInfo(program).absolutePath()).absolutePath();
+    QVERIFY(QDir().rename(root, root + QStringLiteral(".away")));
+    const QString users = folder->filePath(QStringLiteral("users-own"));
+    QVERIFY(MakePrivateFolder(users));
+    WriteBytes(users + QStringLiteral("/precious.pas"), "begin end.");
+    if (link)
+        QVERIFY(QFile::link(users, root));
+    else
+        QVERIFY(QDir().rename(users, root));
+    delete window;
+    window = nullptr;
+    const QString kept = (link ? users : root) + QStringLiteral("/precious.pas");
+    QCOMPARE(ReadBytes(kept), QByteArray("begin end."));
+    QVERIFY(QFileInfo(root).exists());
+    QFile::remove(root);
+    QDir(root).removeRecursively();
+    QDir(root + QStringLiteral(".away")).removeRecursively();
+}
+
+namespace {
+
+const char kKodrelWithARun[] = "--as-kodrel-with-a-run";
+
+// Kodrel as it runs, in this program's own process: once its window is up
+// the view's program is run, and once the program has run in the terminal,
+// SIGTERM is sent to itself. The run folders are then to go with the
+// windows after the event loop.
+void RunTheViewsProgramThenStop()
+{
+    QTimer::singleShot(0, qApp, [] {
+        Form1->findChild<QPlainTextEdit*>(QStringLiteral("Memo1"))->setPlainText(QStringLiteral("begin\nend.\n"));
+        Form1->findChild<TProgramRunner*>(QStringLiteral("ProgramRunner1"))
+            ->SetConsoleProgram(QStringLiteral(KODREL_RUN_PROGRAM));
+        Form1->findChild<QAction*>(QStringLiteral("N14"))->trigger();
+        auto* wait = new QTimer(qApp);
+        auto* waited = new QElapsedTimer;
+        waited->start();
+        QObject::connect(wait, &QTimer::timeout, qApp, [wait, waited] {
+            if (QFile::exists(qEnvironmentVariable("KODREL_TEST_TERMINAL_LOG") + QStringLiteral(".status"))) {
+                wait->stop();
+                ::kill(getpid(), SIGTERM);
+            } else if (waited->elapsed() > 60000) {
+                std::_Exit(3);
+            }
+        });
+        wait->start(20);
+    });
+}
+
+int RunKodrelWithARun(char* program)
+{
+    qAddPreRoutine(RunTheViewsProgramThenStop);
+    char* arguments[] = {program, nullptr};
+    return RunKodrel(1, arguments);
+}
+
+}  // namespace
+
+// Kodrel ended by a signal while its run folder is there: the event loop
+// ends, the windows go, and the run folders with them.
+void TestRun::runFoldersGoWhenTheEventLoopEnds()
+{
+    const QString runtime = folder->filePath(QStringLiteral("runtime-of-kodrel"));
+    QVERIFY(MakePrivateFolder(runtime));
+    QProcess kodrel;
+    QProcessEnvironment started = QProcessEnvironment::systemEnvironment();
+    started.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    started.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    kodrel.setProcessEnvironment(started);
+    kodrel.setProcessChannelMode(QProcess::ForwardedChannels);
+    kodrel.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(kKodrelWithARun)});
+    QVERIFY(kodrel.waitForStarted());
+    const qint64 process = kodrel.processId();
+    QVERIFY(kodrel.waitForFinished(90000));
+    QCOMPARE(kodrel.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(kodrel.exitCode(), 0);
+    // The program ran from a folder in the runtime folder, which is empty now.
+    const QString program = QString::fromLocal8Bit(ReadBytes(terminalLog + QStringLiteral(".args"))).section(QLatin1Char('\n'), 2, 2);
+    QVERIFY2(program.startsWith(runtime + QStringLiteral("/kodrel-run-%1-").arg(process)), qPrintable(program));
+    QCOMPARE(QDir(runtime).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+    // The terminal inherited no pipe that Kodrel made (its stopping
+    // signals' one, say) beside its standard input, output and error: any
+    // other pipe it writes into came from this test's own parents.
+    QSet<QByteArray> ours;
+    for (const QFileInfo& descriptor : QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::System))
+        ours.insert(descriptor.symLinkTarget().section(QLatin1Char('/'), -1).toLatin1());
+    const QList<QByteArray> descriptors = ReadBytes(terminalLog + QStringLiteral(".fds")).split('\n');
+    QVERIFY(descriptors.size() > 3);
+    for (const QByteArray& line : descriptors) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        const int arrow = int(fields.indexOf("->"));
+        if (arrow < 1 || fields.value(arrow - 1).toInt() <= 2 || !fields.value(arrow + 1).startsWith("pipe:"))
+            continue;
+        QVERIFY2(!line.startsWith("l-wx") || ours.contains(fields.value(arrow + 1)), line.constData());
+    }
 }
 
 // The real compiler on a file system too small for the program: a full
@@ -1496,6 +1702,8 @@ void TestRun::anotherUsersSwapRunsNotItsProgram()
 
 int main(int argc, char** argv)
 {
+    if (argc == 2 && qstrcmp(argv[1], kKodrelWithARun) == 0)
+        return RunKodrelWithARun(argv[0]);
     TestRun test;
     return RunGuiTests(argc, argv, &test);
 }
