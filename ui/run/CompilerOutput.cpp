@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QStringDecoder>
 
 #include "CompilerFailure.h"
 
@@ -32,6 +33,17 @@ bool IsSummaryText(const QString& text)
 }
 
 }  // namespace
+
+QString DecodeCompilerLine(const QByteArray& bytes)
+{
+    QStringDecoder utf8(QStringConverter::Utf8);
+    const QString text = utf8(bytes);
+#ifdef Q_OS_WIN
+    if (utf8.hasError())
+        return QString::fromLocal8Bit(bytes);  // the ANSI code page
+#endif
+    return text;
+}
 
 TCompilerKindWords::TCompilerKindWords()
 {

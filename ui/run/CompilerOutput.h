@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -42,6 +43,14 @@ struct TCompilerLine {
     bool ToolFailure = false;
     int Number = 0;  // the failure's number, where the compiler shows it
 };
+
+// One line of the compiler's output as text. Free Pascal writes UTF-8 on
+// Linux, and so does the compiler shipped for Windows (a manifest makes its
+// code page UTF-8); on Windows a line that is not UTF-8 comes from a compiler
+// writing in the ANSI code page (another installation of Free Pascal, or a
+// Windows older than 10 version 1903, which ignores that manifest) and is
+// read in that code page.
+QString DecodeCompilerLine(const QByteArray& bytes);
 
 // Reads one line of Free Pascal's output (a CR at its end is dropped):
 // "prog.pas(12,9) Error: (3203) Illegal expression", with or without the
