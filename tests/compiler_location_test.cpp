@@ -4,12 +4,15 @@
 
 #include <QDir>
 #include <QFile>
-#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "CompilerLocation.h"
 #include "CompilerOutput.h"
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
 
 namespace {
 
@@ -193,8 +196,9 @@ void TestCompilerLocation::shippedCompilerHasItsRussianMessages()
     QCOMPARE(QDir::cleanPath(FindMessageFile(compiler)), QDir::cleanPath(messages.fileName()));
 }
 
-// UTF-8, as the shipped compiler writes; on Windows a line in the ANSI code
-// page, as another installation of Free Pascal writes, in that code page.
+// UTF-8, as Free Pascal writes on Linux and the shipped compiler into a pipe
+// on Windows; there another installation of Free Pascal writes in the code
+// page of its console, which is read as such.
 void TestCompilerLocation::outputIsReadInItsCodePage()
 {
     const QString russian = QStringLiteral("prog.pas(5,3) Фатально: (2003) Синтаксическая ошибка, ожидается \";\"");
@@ -204,19 +208,28 @@ void TestCompilerLocation::outputIsReadInItsCodePage()
     // A line cut inside a letter keeps what came before it.
     QCOMPARE(DecodeCompilerLine(QStringLiteral("Ошибка").toUtf8().chopped(1)), QStringLiteral("Ошибк"));
 #ifdef Q_OS_WIN
-    // Whatever the ANSI code page under the test is (Wine's is that of its
-    // locale), one of these texts is in it and is not valid UTF-8 there.
+    // Free Pascal's run-time library writes its output in the code page of
+    // the process's console, into a pipe too: this process's console, which
+    // the programs it starts share, else the OEM one of the hidden console
+    // they get. Whatever that code page is under the test (Wine's follows
+    // its locale), one of these texts is in it and is not UTF-8 there.
+    UINT codePage = GetConsoleOutputCP();
+    if (codePage == 0)
+        codePage = GetOEMCP();
     int tried = 0;
     for (const QString& text : {QStringLiteral("Фатально: Компиляция прервана"), QStringLiteral("Größe: Fehler"),
-                                QStringLiteral("Erreur: «prog.pas» introuvable")}) {
-        QStringEncoder ansi(QStringConverter::System);
-        const QByteArray bytes = ansi(text);
-        if (ansi.hasError() || QString::fromLocal8Bit(bytes) != text || QString::fromUtf8(bytes) == text)
+                                QStringLiteral("Erreur: à la ligne")}) {
+        const std::wstring wide = text.toStdWString();
+        BOOL lost = FALSE;
+        QByteArray bytes(int(wide.size()) * 4, '\0');
+        bytes.resize(WideCharToMultiByte(codePage, WC_NO_BEST_FIT_CHARS, wide.data(), int(wide.size()), bytes.data(),
+                                         int(bytes.size()), nullptr, &lost));
+        if (lost || bytes.isEmpty() || QString::fromUtf8(bytes) == text)
             continue;
         ++tried;
         QCOMPARE(DecodeCompilerLine(bytes), text);
     }
-    QVERIFY2(tried > 0, "no text of the ANSI code page to try");
+    QVERIFY2(tried > 0, "no text of the console's code page to try");
 #endif
 }
 

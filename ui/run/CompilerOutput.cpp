@@ -6,6 +6,7 @@
 #include <QStringDecoder>
 
 #include "CompilerFailure.h"
+#include "ConsoleText.h"
 
 namespace {
 
@@ -38,10 +39,8 @@ QString DecodeCompilerLine(const QByteArray& bytes)
 {
     QStringDecoder utf8(QStringConverter::Utf8);
     const QString text = utf8(bytes);
-#ifdef Q_OS_WIN
     if (utf8.hasError())
-        return QString::fromLocal8Bit(bytes);  // the ANSI code page
-#endif
+        return QString::fromStdString(kodrel::os::ConsoleBytesToUtf8(bytes.toStdString()));
     return text;
 }
 

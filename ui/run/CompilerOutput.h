@@ -45,11 +45,9 @@ struct TCompilerLine {
 };
 
 // One line of the compiler's output as text. Free Pascal writes UTF-8 on
-// Linux, and so does the compiler shipped for Windows (a manifest makes its
-// code page UTF-8); on Windows a line that is not UTF-8 comes from a compiler
-// writing in the ANSI code page (another installation of Free Pascal, or a
-// Windows older than 10 version 1903, which ignores that manifest) and is
-// read in that code page.
+// Linux, and so does the compiler shipped for Windows into a pipe; another
+// installation of Free Pascal on Windows writes in the code page of its
+// console (ConsoleBytesToUtf8), and a line that is not UTF-8 is read in it.
 QString DecodeCompilerLine(const QByteArray& bytes);
 
 // Reads one line of Free Pascal's output (a CR at its end is dropped):
