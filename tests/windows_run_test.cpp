@@ -6,13 +6,11 @@
 // bar. Run by windows_run_test.sh, which gives it a Wine prefix of its own
 // under Xvfb.
 
-#include <windows.h>
-#include <tlhelp32.h>
-
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -24,26 +22,11 @@
 #include "Dialogs.h"
 #include "GuiTestSupport.h"
 #include "Unit1.h"
+#include "WindowsConsole.h"
 
 using namespace kodrel::test;
 
 namespace {
-
-// The process of that name, 0 when none runs.
-DWORD ProcessNamed(const wchar_t* name)
-{
-    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-    if (snapshot == INVALID_HANDLE_VALUE)
-        return 0;
-    PROCESSENTRY32W entry = {};
-    entry.dwSize = sizeof entry;
-    DWORD found = 0;
-    for (BOOL more = Process32FirstW(snapshot, &entry); more && !found; more = Process32NextW(snapshot, &entry))
-        if (_wcsicmp(entry.szExeFile, name) == 0)
-            found = entry.th32ProcessID;
-    CloseHandle(snapshot);
-    return found;
-}
 
 // The console of kodrel-run.exe, as the learner sees it and types into it.
 class TConsole {
@@ -59,10 +42,8 @@ public:
         FreeConsole();
         if (!process || !AttachConsole(process))
             return false;
-        screen_ = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                              OPEN_EXISTING, 0, nullptr);
-        keyboard_ = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                OPEN_EXISTING, 0, nullptr);
+        screen_ = ConsoleScreen();
+        keyboard_ = ConsoleKeyboard();
         attached_ = screen_ != INVALID_HANDLE_VALUE && keyboard_ != INVALID_HANDLE_VALUE;
         if (!attached_)
             Detach();
@@ -82,42 +63,13 @@ public:
     }
 
     // The console's lines up to the cursor, without their trailing blanks.
-    QString Text() const
-    {
-        CONSOLE_SCREEN_BUFFER_INFO info;
-        if (!attached_ || !GetConsoleScreenBufferInfo(screen_, &info))
-            return QString();
-        QString text;
-        std::wstring line(static_cast<std::size_t>(info.dwSize.X), L' ');
-        for (SHORT y = 0; y <= info.dwCursorPosition.Y; ++y) {
-            DWORD read = 0;
-            ReadConsoleOutputCharacterW(screen_, line.data(), DWORD(line.size()), COORD{0, y}, &read);
-            QString shown = QString::fromWCharArray(line.data(), int(read));
-            while (shown.endsWith(QLatin1Char(' ')))
-                shown.chop(1);
-            text += shown + QLatin1Char('\n');
-        }
-        return text;
-    }
+    QString Text() const { return attached_ ? QString::fromStdWString(ScreenText(screen_)) : QString(); }
 
     // Keys as typed; a line end is Enter.
     void Type(const QString& keys)
     {
-        for (QChar key : keys) {
-            const wchar_t c = key == QLatin1Char('\n') ? L'\r' : wchar_t(key.unicode());
-            INPUT_RECORD events[2] = {};
-            for (int i = 0; i < 2; ++i) {
-                KEY_EVENT_RECORD& event = events[i].Event.KeyEvent;
-                events[i].EventType = KEY_EVENT;
-                event.bKeyDown = i == 0;
-                event.wRepeatCount = 1;
-                event.uChar.UnicodeChar = c;
-                event.wVirtualKeyCode = c == L'\r' ? VK_RETURN : LOBYTE(VkKeyScanW(c));
-                event.wVirtualScanCode = WORD(MapVirtualKeyW(event.wVirtualKeyCode, MAPVK_VK_TO_VSC));
-            }
-            DWORD written = 0;
-            WriteConsoleInputW(keyboard_, events, 2, &written);
-        }
+        for (QChar key : keys)
+            TypeKey(keyboard_, wchar_t(key.unicode()));
     }
 
 private:
@@ -159,6 +111,7 @@ private:
     bool StatusComes(const QString& start);
     bool ConsoleShows(const QString& text);
     bool ConsoleGone() const;
+    QStringList RunReports() const;
 
     TForm1* window = nullptr;
     TBoxSeen box;
@@ -233,6 +186,20 @@ bool TestWindowsRun::ConsoleShows(const QString& text)
     return false;
 }
 
+// The reports of the runs so far, in the run folders in the temporary folder.
+QStringList TestWindowsRun::RunReports() const
+{
+    QStringList reports;
+    const QDir temp(QDir::tempPath());
+    for (const QString& root : temp.entryList({QStringLiteral("kodrel-run-*")}, QDir::Dirs))
+        for (const QString& run : QDir(temp.filePath(root)).entryList({QStringLiteral("run-*")}, QDir::Dirs)) {
+            const QString report = temp.filePath(root + QLatin1Char('/') + run + QStringLiteral("/report"));
+            if (QFile::exists(report))
+                reports << report;
+        }
+    return reports;
+}
+
 bool TestWindowsRun::ConsoleGone() const
 {
     return ProcessNamed(L"kodrel-run.exe") == 0;
@@ -250,9 +217,18 @@ void TestWindowsRun::generatedProgramRunsInAConsoleOfItsOwn()
     QVERIFY2(StatusComes(QStringLiteral("Программа запущена в окне терминала")), qPrintable(Status()));
     QVERIFY(ConsoleShows(QStringLiteral("a[1]=")));
     console.Type(QStringLiteral("4\n9\n2\n"));
-    // The program's own closing readkey, then kodrel-run's word.
+    // The program's own closing readkey, then kodrel-run's word. Its report
+    // is open in another process (as when the window reads it) just as the
+    // program ends, which on Windows keeps it from being replaced for as
+    // long: the end still comes through.
     QVERIFY(ConsoleShows(QStringLiteral("symma vseh elementov - 15")));
+    const QStringList reports = RunReports();
+    QCOMPARE(reports.size(), 1);
+    QFile report(reports.front());
+    QVERIFY(report.open(QIODevice::ReadOnly));
     console.Type(QStringLiteral("x"));
+    QTest::qWait(300);
+    report.close();
     QVERIFY(ConsoleShows(QStringLiteral("Программа завершена. Нажмите любую клавишу, чтобы закрыть окно.")));
     const QString shown = console.Text();
     QVERIFY2(shown.contains(QStringLiteral("ishodnii massiv:\n  4  9  2")), qPrintable(shown));

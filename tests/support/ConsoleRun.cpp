@@ -9,13 +9,14 @@
 // ended within 30 s (it is then stopped), 125 when the console fails.
 // Under Wine it needs a display (Xvfb), for the console's window.
 
-#include <windows.h>
-
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <vector>
+
+#include "WindowsConsole.h"
+
+using namespace kodrel::test;
 
 namespace {
 
@@ -28,30 +29,6 @@ int Fail(const char* what)
 {
     std::fprintf(stderr, "console_run: %s failed (%lu)\n", what, GetLastError());
     return 125;
-}
-
-void Type(HANDLE input, wchar_t c)
-{
-    INPUT_RECORD keys[2] = {};
-    for (int i = 0; i < 2; ++i) {
-        KEY_EVENT_RECORD& key = keys[i].Event.KeyEvent;
-        keys[i].EventType = KEY_EVENT;
-        key.bKeyDown = i == 0;
-        key.wRepeatCount = 1;
-        key.uChar.UnicodeChar = c;
-        key.wVirtualKeyCode = c == L'\r' ? VK_RETURN : LOBYTE(VkKeyScanW(c));
-        key.wVirtualScanCode = static_cast<WORD>(MapVirtualKeyW(key.wVirtualKeyCode, MAPVK_VK_TO_VSC));
-    }
-    DWORD written = 0;
-    WriteConsoleInputW(input, keys, 2, &written);
-}
-
-std::string Utf8(const std::wstring& text)
-{
-    const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-    std::string bytes(static_cast<std::size_t>(size), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), bytes.data(), size, nullptr, nullptr);
-    return bytes;
 }
 
 }  // namespace
@@ -68,10 +45,8 @@ int wmain(int argc, wchar_t** argv)
     FreeConsole();
     if (!AllocConsole())
         return Fail("AllocConsole");
-    HANDLE screen = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                OPEN_EXISTING, 0, nullptr);
-    HANDLE keyboard = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                  OPEN_EXISTING, 0, nullptr);
+    HANDLE screen = ConsoleScreen();
+    HANDLE keyboard = ConsoleKeyboard();
     if (screen == INVALID_HANDLE_VALUE || keyboard == INVALID_HANDLE_VALUE)
         return Fail("opening the console");
     // A window as tall as the screen lets, which is where crt writes: what
@@ -107,14 +82,14 @@ int wmain(int argc, wchar_t** argv)
     std::wstring keys;
     for (char c : typed)
         if (c != '\r')
-            keys += c == '\n' ? L'\r' : static_cast<wchar_t>(static_cast<unsigned char>(c));
+            keys += static_cast<wchar_t>(static_cast<unsigned char>(c));
     keys += L' ';
     for (wchar_t key : keys) {
         DWORD pending = 0;
         while (GetNumberOfConsoleInputEvents(keyboard, &pending) && pending > 32 &&
                WaitForSingleObject(process.hProcess, 5) == WAIT_TIMEOUT && GetTickCount64() - start < kTimeLimit) {
         }
-        Type(keyboard, key);
+        TypeKey(keyboard, key);
     }
 
     const ULONGLONG spent = GetTickCount64() - start;
@@ -124,16 +99,7 @@ int wmain(int argc, wchar_t** argv)
     else
         TerminateProcess(process.hProcess, 124);
 
-    CONSOLE_SCREEN_BUFFER_INFO info;
-    GetConsoleScreenBufferInfo(screen, &info);
     std::ofstream out(argv[3], std::ios::binary);
-    std::vector<wchar_t> line(static_cast<std::size_t>(info.dwSize.X));
-    for (SHORT y = 0; y <= info.dwCursorPosition.Y; ++y) {
-        DWORD read = 0;
-        ReadConsoleOutputCharacterW(screen, line.data(), static_cast<DWORD>(line.size()), COORD{0, y}, &read);
-        std::wstring text(line.data(), read);
-        text.erase(text.find_last_not_of(L' ') + 1);
-        out << Utf8(text) << '\n';
-    }
+    out << Utf8(ScreenText(screen));
     return static_cast<int>(status);
 }
