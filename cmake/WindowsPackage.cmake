@@ -93,7 +93,7 @@ if(KODREL_COPYRIGHT STREQUAL "" OR KODREL_LICENSE_TEXT STREQUAL "")
   message(FATAL_ERROR "debian/copyright: no Copyright or License text for Files: *")
 endif()
 set(KODREL_FPC_LICENSE "")
-if(KODREL_WINDOWS_FPC)
+if(KODREL_WINDOWS_FPC AND EXISTS "${KODREL_WINDOWS_FPC}/README.txt")
   # Without its byte-order mark, which the licence file has at its start.
   file(READ "${KODREL_WINDOWS_FPC}/README.txt" kodrel_fpc_readme_start LIMIT 3 HEX)
   set(kodrel_fpc_readme_offset 0)
