@@ -11,7 +11,8 @@
 # shows itself in Russian, and the installed kodrel.exe, driven from the
 # keyboard, generates a program and runs it with F9 in a console, where the
 # learner types its input and reads its results. The uninstaller then removes
-# everything the installer put there.
+# everything the installer put there. Last it is installed page by page with
+# Enter, into the default folder, and its finish page starts Kodrel.
 set -eu
 installer=$1
 golden=$2
@@ -149,6 +150,45 @@ wineserver -w
 left=$(find "$target" -type f 2>/dev/null | head -n 5)
 [ -z "$left" ] || fail "the uninstaller left: $left"
 [ -z "$(find "$drive" -name 'Kodrel.lnk')" ] || fail "the uninstaller left a shortcut"
+echo "uninstalled: nothing of Kodrel's is left"
+
+# As a learner installs it: Enter on every page (the welcome, the licence
+# accepted, the components with the desktop shortcut left out, the folder,
+# the Start-menu folder, the installation, the finish page), whose
+# "Запустить Kodrel" starts Kodrel.
+wineserver -k 2>/dev/null || true
+wineserver -w
+xvfb-run -a -s "-screen 0 1280x1024x24" sh -c '
+  wine "$1" &
+  for i in $(seq 1 120); do
+    window=$(xdotool search --name "^Установка Kodrel" 2>/dev/null | head -n 1)
+    [ -n "$window" ] && break
+    sleep 1
+  done
+  [ -n "$window" ] || { wineserver -k; echo "FAIL: the installer showed no window"; exit 1; }
+  xdotool mousemove --window "$window" 200 100
+  for press in $(seq 1 40); do
+    sleep 1
+    if xwininfo -root -tree 2>/dev/null | grep -q "\"Kodrel\": (\"kodrel.exe\""; then
+      echo "the finish page started kodrel.exe"
+      wineserver -k
+      exit 0
+    fi
+    xdotool key Return
+  done
+  wineserver -k
+  echo "FAIL: Enter through the installer did not end in Kodrel started"
+  exit 1' sh "$installer"
+wineserver -w
+installed="$drive/Program Files/Kodrel"
+[ -f "$installed/kodrel.exe" ] && [ -f "$installed/fpc/bin/x86_64-win64/ppcx64.exe" ] ||
+  fail "the installer did not install into C:\\Program Files\\Kodrel"
+[ ! -e "$desktop" ] || fail "a desktop shortcut that was not chosen"
+echo "installed page by page into C:\\Program Files\\Kodrel"
+wine "$installed/Uninstall.exe" /S
+wineserver -w
+left=$(find "$installed" -type f 2>/dev/null | head -n 5)
+[ -z "$left" ] || fail "the uninstaller left: $left"
 entries=$(find "$HOME" \( -name '*.desktop' -o -name '*.menu' -o -name '*.directory' -o -name '*.png' \) | head -n 5)
 [ -z "$entries" ] || fail "Wine's menu builder wrote into the home folder: $entries"
-echo "uninstalled: nothing of Kodrel's is left"
+echo "uninstalled again, and nothing went into the home folder"

@@ -9,8 +9,11 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -93,6 +96,7 @@ private slots:
     void generatedProgramRunsInAConsoleOfItsOwn();
     void programsStandardHandlesAreTheConsole();
     void missingSemicolonIsListedInRussianAtItsLine();
+    void anotherFreePascalIsReadInItsConsolesCodePage();
     void runtimeErrorsAreExplained_data();
     void runtimeErrorsAreExplained();
 
@@ -186,12 +190,14 @@ bool TestWindowsRun::ConsoleShows(const QString& text)
     return false;
 }
 
-// The reports of the runs so far, in the run folders in the temporary folder.
+// The reports of this process's runs so far, in its run folders in the
+// temporary folder.
 QStringList TestWindowsRun::RunReports() const
 {
     QStringList reports;
     const QDir temp(QDir::tempPath());
-    for (const QString& root : temp.entryList({QStringLiteral("kodrel-run-*")}, QDir::Dirs))
+    const QString mine = QStringLiteral("kodrel-run-%1-*").arg(QCoreApplication::applicationPid());
+    for (const QString& root : temp.entryList({mine}, QDir::Dirs))
         for (const QString& run : QDir(temp.filePath(root)).entryList({QStringLiteral("run-*")}, QDir::Dirs)) {
             const QString report = temp.filePath(root + QLatin1Char('/') + run + QStringLiteral("/report"));
             if (QFile::exists(report))
@@ -213,6 +219,7 @@ void TestWindowsRun::generatedProgramRunsInAConsoleOfItsOwn()
     Find<QPushButton>("Button1")->click();
     QVERIFY(Memo()->toPlainText().startsWith(QStringLiteral("uses crt;")));
 
+    const QStringList earlier = RunReports();  // left by another process of the same number
     Press(Qt::Key_F9);
     QVERIFY2(StatusComes(QStringLiteral("Программа запущена в окне терминала")), qPrintable(Status()));
     QVERIFY(ConsoleShows(QStringLiteral("a[1]=")));
@@ -222,7 +229,9 @@ void TestWindowsRun::generatedProgramRunsInAConsoleOfItsOwn()
     // program ends, which on Windows keeps it from being replaced for as
     // long: the end still comes through.
     QVERIFY(ConsoleShows(QStringLiteral("symma vseh elementov - 15")));
-    const QStringList reports = RunReports();
+    QStringList reports = RunReports();
+    for (const QString& report : earlier)
+        reports.removeAll(report);
     QCOMPARE(reports.size(), 1);
     QFile report(reports.front());
     QVERIFY(report.open(QIODevice::ReadOnly));
@@ -281,6 +290,54 @@ void TestWindowsRun::missingSemicolonIsListedInRussianAtItsLine()
     QCOMPARE(Memo()->textCursor().blockNumber() + 1, 4);
     QVERIFY(window->findChild<QDialog*>(QStringLiteral("TForm4"))->isVisible());
     QVERIFY(ConsoleGone());
+}
+
+// A Free Pascal without the shipped one's UTF-8 writes its messages in the
+// code page of its console, into the pipe too. A stand-in compiled by the
+// shipped compiler does as its run-time library does: from Kodrel without a
+// console it has the hidden one Windows gives it, in the OEM code page; from
+// a Kodrel with a console, that console, here in another code page.
+void TestWindowsRun::anotherFreePascalIsReadInItsConsolesCodePage()
+{
+    QTemporaryDir folder;
+    QFile source(folder.filePath(QStringLiteral("fpc.pas")));
+    QVERIFY(source.open(QIODevice::WriteOnly));
+    source.write("{$codepage utf8}\n"
+                 "var line: utf8string;\n"
+                 "begin\n"
+                 "  line := 'prog.pas(3,5) Error: Gr\xc3\xb6\xc3\x9f\x65 \xc3\xa0 revoir';\n"
+                 "  writeln(line);\n"
+                 "  halt(1);\n"
+                 "end.\n");
+    source.close();
+    const QString shipped = QCoreApplication::applicationDirPath() + QStringLiteral("/fpc/bin/x86_64-win64/ppcx64.exe");
+    QProcess build;
+    build.setWorkingDirectory(folder.path());
+    build.start(shipped, {QStringLiteral("fpc.pas")});
+    QVERIFY(build.waitForFinished(60000));
+    QVERIFY2(QFile::exists(folder.filePath(QStringLiteral("fpc.exe"))), build.readAll().constData());
+    qputenv("KODREL_FPC", QDir::toNativeSeparators(folder.filePath(QStringLiteral("fpc.exe"))).toLocal8Bit());
+    const QString expected = QStringLiteral("prog.pas(3,5) Error: Größe à revoir");
+    const auto list = [this] { return window->findChild<QListWidget*>(QStringLiteral("ListBox1")); };
+
+    Memo()->setPlainText(QStringLiteral("begin\nend.\n"));
+    Press(Qt::Key_F9);
+    QVERIFY2(StatusComes(QStringLiteral("Ошибок компиляции: 1")), qPrintable(Status()));
+    QCOMPARE(list()->item(0)->text(), expected);
+
+    // Kodrel with a console of its own, in a code page other than the OEM one.
+    FreeConsole();
+    QVERIFY(AllocConsole());
+    const UINT other = GetOEMCP() == 1252 ? 850 : 1252;
+    QVERIFY(SetConsoleOutputCP(other));
+    window->statusBar()->clearMessage();
+    Memo()->setPlainText(QStringLiteral("begin\n  writeln;\nend.\n"));
+    Press(Qt::Key_F9);
+    const bool listed = StatusComes(QStringLiteral("Ошибок компиляции: 1"));
+    const QString shown = list()->count() > 0 ? list()->item(0)->text() : QString();
+    FreeConsole();
+    QVERIFY2(listed, qPrintable(Status()));
+    QCOMPARE(shown, expected);
 }
 
 // Free Pascal for 64-bit Windows reports a division by zero (a processor's
