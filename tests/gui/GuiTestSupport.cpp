@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QSettings>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
@@ -45,6 +46,9 @@ int RunGuiTests(int argc, char** argv, QObject* test)
         QDir().mkpath(folder);
         qputenv(variable, folder.toLocal8Bit());
     }
+    // The application's own settings (an INI file on every system) there
+    // too: on Windows they would go to the user's application data.
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, home.filePath(QStringLiteral("XDG_CONFIG_HOME")));
     const QString runtime = home.filePath(QStringLiteral("runtime"));
     QDir().mkpath(runtime);
     QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);

@@ -13,9 +13,9 @@ class QPlainTextEdit;
 namespace kodrel::test {
 
 // Runs a Qt Test object with an application set up as the program sets up
-// its own, whose configuration, cache and runtime folders lie in a temporary
-// folder of its own, so that nothing the toolkit stores lands in the user's
-// home.
+// its own, whose configuration (the application's settings included), cache
+// and runtime folders lie in a temporary folder of its own, so that nothing
+// the toolkit or Kodrel stores lands in the user's home.
 int RunGuiTests(int argc, char** argv, QObject* test);
 
 // The child of a window under its designer name; a renamed or missing

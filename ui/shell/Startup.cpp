@@ -1,16 +1,14 @@
 #include "Startup.h"
 
 #include <QApplication>
-#include <QLibraryInfo>
-#include <QLocale>
 #include <QSocketNotifier>
 #include <QTimer>
-#include <QTranslator>
 
 #include "AppIcon.h"
 #include "BuildSettings.h"
 #include "DesignedFont.h"
 #include "RunFolders.h"
+#include "QtTexts.h"
 #include "RunSupport.h"
 #include "Unit1.h"
 
@@ -20,14 +18,9 @@ void SetUpApplication()
     // laid out again. It also replaces the fonts the platform gives menus and
     // message boxes.
     QApplication::setFont(DesignedFont(kDesignedPointSize));
-    // Qt's own texts (the save dialog, context menus, the boxes' buttons) in
+    // Qt's own texts (the file dialogs, context menus, the boxes' buttons) in
     // Russian, where its catalogue is installed; else they stay English.
-    auto* translator = new QTranslator(qApp);
-    if (translator->load(QLocale(QLocale::Russian, QLocale::Russia), QStringLiteral("qtbase"), QStringLiteral("_"),
-                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QCoreApplication::installTranslator(translator);
-    else
-        delete translator;
+    InstallQtTexts();
     QApplication::setWindowIcon(KodrelIcon());
     QGuiApplication::setDesktopFileName(QStringLiteral(KODREL_APP_ID));
 }
@@ -60,7 +53,7 @@ int RunKodrel(int argc, char** argv)
     CreateForms();
     Form1->show();
     // What an instance ended by SIGKILL left, once the window is up.
-    QTimer::singleShot(0, &application, &TRunFolders::RemoveLeftFolders);
+    QTimer::singleShot(0, &application, [] { TRunFolders::RemoveLeftFolders(); });
     const int status = application.exec();
     DestroyForms();
     return status;
