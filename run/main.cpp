@@ -12,8 +12,10 @@
 // own explanation.
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "FileWrite.h"
@@ -52,14 +54,20 @@ std::string FolderOf(const std::string& program)
     return slash == std::string::npos ? std::string(".") : program.substr(0, slash);
 }
 
-// The report, written whole or not at all.
+// The report, written whole or not at all. On Windows a file that another
+// process holds open cannot be replaced: the window reading the report just
+// then would lose its end, so a failed write is tried again for a moment.
 void WriteReport(const std::string& folder, const TReport& report)
 {
-    try {
-        kodrel::os::WriteFileAtomically(folder + "/" + kodrel::run::kReportName, kodrel::run::FormatReport(report));
-    } catch (const kodrel::os::TWriteError&) {
-        // The terminal still says it all; only the window's status bar misses it.
+    for (int attempt = 0; attempt < 40; ++attempt) {
+        try {
+            kodrel::os::WriteFileAtomically(folder + "/" + kodrel::run::kReportName, kodrel::run::FormatReport(report));
+            return;
+        } catch (const kodrel::os::TWriteError&) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        }
     }
+    // The terminal still says it all; only the window's status bar misses it.
 }
 
 void Keep(std::string& kept, const char* bytes, std::size_t size)

@@ -77,7 +77,7 @@ void TCompilerProcess::Start(const QString& compiler, const QStringList& argumen
 // One line of the output, its line end left out.
 void TCompilerProcess::TakeLine(const QByteArray& bytes)
 {
-    QString line = QString::fromUtf8(bytes);
+    QString line = DecodeCompilerLine(bytes);
     if (line.endsWith(QLatin1Char('\r')))
         line.chop(1);
     if (!line.trimmed().isEmpty()) {

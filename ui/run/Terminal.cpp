@@ -12,6 +12,10 @@
 #include "CompilerLocation.h"
 #include "SystemText.h"
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
 namespace {
 
 QString Native(const QString& path)
@@ -120,8 +124,16 @@ TTerminalStart StartInTerminal(const QString& console, const QString& program, c
     window.setProgram(console);
     window.setArguments({program});
     window.setWorkingDirectory(folder);
+    // A console of its own, with its own input and output, whatever Kodrel's
+    // standard handles are (none from the Start menu, a console or a file
+    // when started from one): Qt passes its own on unless told otherwise.
     window.setCreateProcessArgumentsModifier([](QProcess::CreateProcessArguments* arguments) {
-        arguments->flags |= 0x00000010;  // CREATE_NEW_CONSOLE
+        arguments->flags |= CREATE_NEW_CONSOLE;
+        arguments->inheritHandles = false;
+        arguments->startupInfo->dwFlags &= ~STARTF_USESTDHANDLES;
+        arguments->startupInfo->hStdInput = nullptr;
+        arguments->startupInfo->hStdOutput = nullptr;
+        arguments->startupInfo->hStdError = nullptr;
     });
     if (window.startDetached())
         return start;
