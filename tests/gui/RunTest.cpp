@@ -484,7 +484,12 @@ void TestRun::runtimeErrorIsExplainedAtItsLine_data()
                                              << QByteArray("x\n") << QStringLiteral("106: введено не число нужного типа") << 3;
     // The product of 10, 20, 30 and 40 does not fit the 16-bit integer.
     QTest::newRow("overflow") << QStringLiteral("var p, i: integer;\nbegin\n  p:=1;\n  for i:=1 to 4 do\n    p:=p*(i*10);\n  writeln(p);\nend.\n")
-                              << QByteArray() << QStringLiteral("201: индекс или значение вне допустимого диапазона") << 5;
+                              << QByteArray()
+                              << QStringLiteral("201: значение не помещается в тип переменной p (integer: от −32768 до "
+                                                "32767); возьмите тип real или массив поменьше")
+                              << 5;
+    QTest::newRow("index") << QStringLiteral("var a: array[1..3] of integer;\n  i: integer;\nbegin\n  for i:=1 to 4 do\n    a[i]:=i;\nend.\n")
+                           << QByteArray() << QStringLiteral("201: индекс вне границ массива a (от 1 до 3)") << 5;
 }
 
 void TestRun::runtimeErrorIsExplainedAtItsLine()
