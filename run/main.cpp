@@ -441,11 +441,11 @@ int Run(const TOptions& options)
     int master = -1, slave = -1;
     if (onTerminal) {
         winsize size {};
-        ioctl(isatty(STDOUT_FILENO) ? STDOUT_FILENO : STDIN_FILENO, TIOCGWINSZ, &size);
+        const bool sized = ioctl(isatty(STDOUT_FILENO) ? STDOUT_FILENO : STDIN_FILENO, TIOCGWINSZ, &size) == 0;
         termios inner = outer;
         inner.c_iflag &= ~tcflag_t(IUTF8);   // a letter is one byte there
         inner.c_cc[VSUSP] = _POSIX_VDISABLE;  // no shell to continue a stopped program
-        if (openpty(&master, &slave, nullptr, outerKnown ? &inner : nullptr, &size) == 0) {
+        if (openpty(&master, &slave, nullptr, outerKnown ? &inner : nullptr, sized ? &size : nullptr) == 0) {
             CloseOnExec(master);
             CloseOnExec(slave);
         } else {

@@ -408,7 +408,13 @@ TEST(End, IsToldWhileAChildLeftBehindStillRuns)
     EXPECT_EQ(result.ExitStatus, 0) << result.Err;
     EXPECT_EQ(WithoutNumbers(program.Report()), "started\nend exit 0\n");
     // The child keeps the error output open for 20 s; the end came before.
+    // (On Windows kodrel-run's end, at once after the report, ends the
+    // program's job, the child with it.)
+#ifndef _WIN32
     EXPECT_TRUE(childRan) << child;
+#else
+    (void)childRan;
+#endif
     EXPECT_GE(told, 0);
     EXPECT_LT(told, 10) << "the end is told within a second of it, not when the child ends";
 }
@@ -433,6 +439,33 @@ TEST(End, TheStopEndsTheProgramAndWhatItStarted)
     EXPECT_FALSE(run::RequestStop(program.Parsed().Console));
     EXPECT_FALSE(run::RequestStop(0));
 }
+
+#ifdef _WIN32
+// In the console, the program gets its code pages set to Windows-1251, its
+// text's, and kodrel-run gives the console its own back afterwards. (Wine
+// has a console only for a program started on a terminal: the suite runs
+// this test once more that way.)
+TEST(Console, TheProgramsCodePagesAreWindows1251)
+{
+    TProgram program("code-pages");
+    const UINT input = GetConsoleCP(), output = GetConsoleOutputCP();
+    std::wstring command = L"\"" + fs::path(KODREL_RUN).wstring() + L"\" --window-stays \"" + program.Path.wstring() + L"\"";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    ASSERT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, input ? 0 : CREATE_NEW_CONSOLE,
+                               nullptr, nullptr, &startup, &process));
+    EXPECT_EQ(WaitForSingleObject(process.hProcess, 60000), WAIT_OBJECT_0);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    EXPECT_EQ(WithoutNumbers(program.Report()), "started\nend exit 0\n");
+    if (ReadFile(program.Folder / "pages") == "0 0\n")
+        GTEST_SKIP() << "no console to be had here";
+    EXPECT_EQ(ReadFile(program.Folder / "pages"), "1251 1251\n");
+    EXPECT_EQ(GetConsoleCP(), input);
+    EXPECT_EQ(GetConsoleOutputCP(), output);
+}
+#endif
 
 // ---------------------------------------------------------------------------
 // The report: never through a link, never into a FIFO, a folder or another

@@ -7,6 +7,7 @@
 //   halt N                   prints "Runtime error" with another number, ends with N
 //   signal S                 ends by signal S (POSIX)
 //   exception CODE           ends with the exception code CODE, in hex (Windows)
+//   code-pages               writes the console's input and output code pages to "pages" (Windows)
 //   echo                     prints "Привет, мир!" (Windows-1251), reads a line, prints its length and it
 //   size                     prints the terminal's size, and again at SIGWINCH, until a line is typed (POSIX)
 //   error-output N           writes "HEAD", N x's and "TAIL" to its error output
@@ -33,6 +34,8 @@
 #include <thread>
 
 #ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
 #else
 #include <csignal>
@@ -102,6 +105,11 @@ void PrintSize()
 
 int main(int argc, char** argv)
 {
+#ifdef _WIN32
+    // The bytes as written, as on POSIX.
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
+#endif
     if (argc > 1 && std::string(argv[1]) == "sleep") {
         Sleep(20000);
         return 0;
@@ -178,6 +186,10 @@ int main(int argc, char** argv)
         unsigned long code = 0;
         words >> std::hex >> code;
         TerminateProcess(GetCurrentProcess(), static_cast<UINT>(code));
+    }
+    if (mode == "code-pages") {
+        std::ofstream(InFolder("pages"), std::ios::binary) << GetConsoleCP() << " " << GetConsoleOutputCP() << "\n";
+        return 0;
     }
     if (mode == "background" || mode == "child-forever") {
         // Itself again, with the handles of this one (the error output).
