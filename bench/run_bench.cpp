@@ -25,6 +25,7 @@
 
 #include "PlainTextCodeView.h"
 #include "Startup.h"
+#include "CompilerLocation.h"
 #include "ProgramRunner.h"
 #include "Unit1.h"
 #include "Windows1251.h"
@@ -102,7 +103,7 @@ int main(int argc, char** argv)
         QProcess process;
         process.setWorkingDirectory(byHand.path());
         clock.start();
-        process.start(fpc, TProgramRunner::CompilerArguments(TProgramRunner::MessageFileFor(fpc)) << QStringLiteral("prog.pas"));
+        process.start(fpc, CompilerArguments(FindMessageFile(fpc)) << QStringLiteral("prog.pas"));
         process.waitForFinished(-1);
         const double hand = double(clock.nsecsElapsed()) / 1e6;
         if (round > 0) {  // the first of each warms the caches

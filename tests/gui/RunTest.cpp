@@ -109,6 +109,7 @@ private slots:
     void marksGoWhenTheirLineIsEdited();
     void f9WorksFromTheList();
     void compilerThatPrintsWithoutEndIsStopped();
+    void boxOverTheStoppedCompilerKeepsTheWindowAndItsText();
     void replacedPrivateFolderIsRefusedAndAGoneOneMadeAgain();
     void stoppedCompilerIsStoppedWithItsChildren();
     void caretGoesToTheFirstErrorNotTheFirstMessage();
@@ -689,6 +690,40 @@ void TestRun::compilerThatPrintsWithoutEndIsStopped()
     // cannot move.
     QVERIFY2(PeakMemory() - before < 64 * 1024, qPrintable(QString::number(PeakMemory() - before)));
     QVERIFY(Run()->isEnabled());
+}
+
+// The box about too much output is really shown, with its own event loop,
+// and stays up until the stopped compiler has been reaped and its process
+// object let go: the window, its text and F9 are there afterwards.
+void TestRun::boxOverTheStoppedCompilerKeepsTheWindowAndItsText()
+{
+    const QString text = QStringLiteral("begin\n  writeln(1);\nend.\n");
+    Memo()->setPlainText(text);
+    const QString endless = folder->filePath(QStringLiteral("fpc-endless"));
+    const QString pidFile = folder->filePath(QStringLiteral("compiler.pid"));
+    WriteScript(endless, "#!/bin/sh\necho $$ > \"$(dirname \"$0\")/compiler.pid\"\nexec yes 'prog.pas(1,1) Note: x'\n");
+    environment->Set("KODREL_FPC", endless.toLocal8Bit());
+    QString shown;
+    bool reaped = false;
+    AnswerNextModal([&](QWidget* modal) {
+        const QByteArray pid = ReadBytes(pidFile).trimmed();
+        for (int i = 0; i < 1000 && !reaped; ++i) {
+            reaped = !pid.isEmpty() && !QFile::exists(QStringLiteral("/proc/%1").arg(QString::fromLatin1(pid)));
+            QTest::qWait(10);
+        }
+        // Time for the system's word of the end to reach the process object.
+        QTest::qWait(300);
+        if (auto* box = qobject_cast<QMessageBox*>(modal))
+            shown = box->text();
+        modal->close();
+    });
+    Run()->trigger();
+    QVERIFY(AllModalsAnswered());
+    QVERIFY2(shown.contains(QStringLiteral("вывел слишком много")), qPrintable(shown));
+    QVERIFY(reaped);
+    QCOMPARE(Memo()->toPlainText(), text);
+    QTRY_VERIFY(Run()->isEnabled());
+    QVERIFY(window->isVisible());
 }
 
 void TestRun::replacedPrivateFolderIsRefusedAndAGoneOneMadeAgain()

@@ -4,6 +4,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include "CompilerFailure.h"
+
 namespace {
 
 bool SameFileName(const QString& a, const QString& b)
@@ -20,25 +22,6 @@ bool SameFileName(const QString& a, const QString& b)
 bool IsSummary(int number)
 {
     return number == 10026 || number == 1018 || (number >= 1021 && number <= 1023);
-}
-
-// The numbers of the compiler's own failures: the assembling and linking
-// stage (the 9000s: "Error while linking", "Util ld not found", an object
-// file that cannot be written), a unit file that cannot be written, an
-// exception inside the compiler.
-bool IsToolFailure(int number)
-{
-    return (number >= 9000 && number < 10000) || number == 10013 || number == 1026;
-}
-
-// The same, where the compiler shows no numbers (a compiler other than Free
-// Pascal's own driver): its English texts.
-bool IsToolFailureText(const QString& text)
-{
-    static const QRegularExpression pattern(QStringLiteral(
-        "^(Error while linking|Util .* not found|Can't call the (linker|assembler)|Can't create (object|assembler|archive) "
-        "file|Can't write|Disk full)"));
-    return pattern.match(text).hasMatch();
 }
 
 bool IsSummaryText(const QString& text)
@@ -112,8 +95,8 @@ TCompilerLine ParseCompilerLine(const QString& text, const QString& sourceName, 
         const QRegularExpressionMatch bare = unplaced.match(line);
         if (bare.hasMatch() && words.Kind(bare.captured(1))) {
             result.Number = bare.captured(2).toInt();
-            result.ToolFailure = IsToolFailure(bare.captured(2).toInt()) ||
-                                 (bare.captured(2).isEmpty() && IsToolFailureText(bare.captured(3)));
+            result.ToolFailure = kodrel::compiler::IsToolFailureNumber(bare.captured(2).toInt()) ||
+                                 (bare.captured(2).isEmpty() && kodrel::compiler::IsToolFailureText(bare.captured(3).toStdString()));
         }
         return result;
     }
@@ -122,7 +105,8 @@ TCompilerLine ParseCompilerLine(const QString& text, const QString& sourceName, 
         return result;
     const int number = match.captured(5).toInt();
     const QString message = match.captured(6);
-    if (IsToolFailure(number) || (number == 0 && IsToolFailureText(message))) {
+    if (kodrel::compiler::IsToolFailureNumber(number) ||
+        (number == 0 && kodrel::compiler::IsToolFailureText(message.toStdString()))) {
         result.ToolFailure = *kind == TCompilerMessage::Error || *kind == TCompilerMessage::Fatal;
         result.Number = number;
         return result;

@@ -10,7 +10,7 @@
 #include "AppIcon.h"
 #include "BuildSettings.h"
 #include "DesignedFont.h"
-#include "ProgramRunner.h"
+#include "RunFolders.h"
 #include "RunSupport.h"
 #include "Unit1.h"
 
@@ -60,7 +60,7 @@ int RunKodrel(int argc, char** argv)
     CreateForms();
     Form1->show();
     // What an instance ended by SIGKILL left, once the window is up.
-    QTimer::singleShot(0, &application, &TProgramRunner::RemoveLeftFolders);
+    QTimer::singleShot(0, &application, &TRunFolders::RemoveLeftFolders);
     const int status = application.exec();
     DestroyForms();
     return status;
