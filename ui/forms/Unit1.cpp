@@ -194,6 +194,7 @@ void TForm1::ConnectReactions()
     connect(N13, &QAction::triggered, this, &TForm1::N13Click);
     connect(N14, &QAction::triggered, this, &TForm1::N14Click);
     connect(N15, &QAction::triggered, this, &TForm1::N15Click);
+    connect(N22, &QAction::triggered, this, &TForm1::N22Click);
     connect(runner_, &TProgramRunner::CompilingStarted, this, &TForm1::RunnerCompilingStarted);
     connect(runner_, &TProgramRunner::CompileFailed, this, &TForm1::RunnerCompileFailed);
     connect(runner_, &TProgramRunner::Failed, this, &TForm1::RunnerFailed);
@@ -456,6 +457,17 @@ void TForm1::N15Click()
     status_->Show(QStringLiteral("Открыто: %1").arg(ShownPath(path)));
 }
 
+// The program started last is ended with everything it started; the
+// status bar says so once kodrel-run has told its end.
+void TForm1::N22Click()
+{
+    if (runner_->StopProgram())
+        status_->Show(QStringLiteral("Остановка программы…"), 0);
+    else
+        status_->Show(QStringLiteral("Программа уже не работает"));
+    N22->setEnabled(runner_->ProgramRuns());
+}
+
 void TForm1::RunnerCompilingStarted()
 {
     N14->setEnabled(false);
@@ -465,6 +477,7 @@ void TForm1::RunnerCompilingStarted()
 void TForm1::RunnerFailed(const QString& message)
 {
     N14->setEnabled(true);
+    N22->setEnabled(runner_->ProgramRuns());
     status_->Clear();
     ShowApplicationError(this, message);
 }
@@ -484,6 +497,7 @@ void TForm1::RunnerCompileFailed(const QList<TCompilerMessage>& messages)
 void TForm1::RunnerStarted(const QString&, const QList<TCompilerMessage>& warnings)
 {
     N14->setEnabled(true);
+    N22->setEnabled(true);
     QString status = QStringLiteral("Программа запущена в окне терминала");
     if (!warnings.isEmpty())
         ShowCompilerMessages(warnings, false);
@@ -497,6 +511,7 @@ void TForm1::RunnerStarted(const QString&, const QList<TCompilerMessage>& warnin
 
 void TForm1::RunnerEnded(const QString& sentence)
 {
+    N22->setEnabled(false);
     status_->Show(sentence, TCaretStatus::kRunEndMs);
 }
 

@@ -67,6 +67,7 @@ private:
     void N13Click();                    // Справка → "О программе"
     void N14Click();                    // Код → "Запустить": compile and run the view's program
     void N15Click();                    // Файл → "Открыть…": a saved program into the code view
+    void N22Click();                    // Код → "Остановить": end the program running from "Запустить"
     void RunnerCompilingStarted();
     void RunnerFailed(const QString& message);
     void RunnerCompileFailed(const QList<TCompilerMessage>& messages);

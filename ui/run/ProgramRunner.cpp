@@ -140,3 +140,13 @@ void TProgramRunner::CompilerFinished(const TCompilerProcess::TResult& result)
     }
     report_->Watch(folders_->Folder(), program, startLimit_);
 }
+
+bool TProgramRunner::StopProgram()
+{
+    return report_ && report_->Stop();
+}
+
+bool TProgramRunner::ProgramRuns() const
+{
+    return report_ && report_->Running();
+}

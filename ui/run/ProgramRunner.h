@@ -35,6 +35,12 @@ public:
     // later tells its end by Ended.
     void Run(const QByteArray& source);
 
+    // Stops the program started last while it runs, with all it started;
+    // its end comes as Ended. False when no program of it runs any more.
+    bool StopProgram();
+    // Whether the program started last runs.
+    bool ProgramRuns() const;
+
     // How long the compiler may take before it is stopped (60 s), and how
     // long the terminal may take to start the program (30 s), for the runs
     // that start from now on.

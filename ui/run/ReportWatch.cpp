@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include "RunReport.h"
+#include "StopRequest.h"
 #include "SystemText.h"
 
 namespace {
@@ -36,6 +37,7 @@ void TReportWatch::Watch(const QString& folder, const QString& program, int star
     report_ = QDir(folder).filePath(QString::fromLatin1(kodrel::run::kReportName));
     startLimit_ = startLimit;
     started_ = false;
+    console_ = 0;
     watched_.start();
     if (!watcher_->directories().isEmpty())
         watcher_->removePaths(watcher_->directories());
@@ -71,6 +73,7 @@ void TReportWatch::Read()
             return;
         }
         started_ = true;
+        console_ = report.Console;
         poll_->setInterval(kRunningPoll);
         emit Started();
     }
@@ -78,4 +81,14 @@ void TReportWatch::Read()
         poll_->stop();
         emit Ended(QString::fromStdString(kodrel::run::EndSentence(report)));
     }
+}
+
+bool TReportWatch::Running() const
+{
+    return started_ && poll_->isActive();
+}
+
+bool TReportWatch::Stop()
+{
+    return Running() && kodrel::run::RequestStop(console_);
 }
