@@ -89,14 +89,14 @@ TSource Tokenize(std::string_view text)
             const std::size_t end = text.find('\n', at);
             at = end == std::string_view::npos ? text.size() : end;
         } else if (c == '\'') {
-            // A string, '' inside it being one quote; it ends at its line.
+            // A string, '' inside it being one quote, which ends at its line:
+            // no code.
             std::size_t end = at + 1;
             while (end < text.size() && text[end] != '\n') {
                 if (text[end] == '\'' && !(end + 1 < text.size() && text[end + 1] == '\''))
                     break;
                 end += text[end] == '\'' ? 2 : 1;
             }
-            source.Tokens.push_back({TToken::Number, "''", "''", line});  // a value, as a number is
             at = end < text.size() && text[end] == '\'' ? end + 1 : end;
         } else if (IsNameStart(c)) {
             std::size_t end = at;

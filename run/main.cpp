@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <clocale>
 #include <cstring>
 #include <string>
@@ -566,8 +567,13 @@ int Run(const TOptions& options)
         const nfds_t inputAt = listen ? count++ : 0;
         if (listen)
             fds[inputAt] = {STDIN_FILENO, POLLIN, 0};
-        // Asked to end, the program has a moment to go, then it is killed.
-        if (poll(fds, count, endedBy ? 2000 : -1) == 0 && endedBy)
+        // A signal's byte is on its pipe once poll is interrupted: poll
+        // again, and all that is ready is seen together. Asked to end, the
+        // program has a moment to go, then it is killed.
+        int ready;
+        while ((ready = poll(fds, count, endedBy ? 2000 : -1)) < 0 && errno == EINTR) {
+        }
+        if (ready == 0 && endedBy)
             stopProgram(SIGKILL);
 
         bool reap = false;
@@ -588,21 +594,23 @@ int Run(const TOptions& options)
                     stopProgram(s);
                 }
             }
+        // Once the program has ended, what is left of its output is read
+        // below, and what is typed from now on is not the program's (nor a
+        // child's it left on its terminal).
+        if (reap && waitpid(child, &status, WNOHANG) == child) {
+            ended = true;
+            break;
+        }
         if (errorsOpen && fds[errorsAt].revents)
             readErrors();
         if (masterOpen && (fds[masterAt].revents & (POLLIN | POLLHUP | POLLERR)))
             readOutput();
         if (masterOpen && (fds[masterAt].revents & POLLOUT))
             passTyped();
-        if (reap && waitpid(child, &status, WNOHANG) == child) {
-            ended = true;
-            break;  // what is typed from now on is not the program's
-        }
         if (listen && fds[inputAt].revents) {
             n = read(STDIN_FILENO, buffer, sizeof buffer);
             if (n > 0) {
-                typed += text.ToProgram(std::string_view(buffer, std::size_t(n)));
-                passTyped();
+                typed += text.ToProgram(std::string_view(buffer, std::size_t(n)));  // passed once it takes it
             } else if (n == 0 || errno != EINTR) {
                 inputOpen = false;
             }
@@ -621,8 +629,10 @@ int Run(const TOptions& options)
     const std::int64_t exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 0;
     const std::string reportError = ReportTheEnd(reportFile, report, exitCode, program, errorOutput);
 
-    // What the program printed last, then the outer terminal as it was.
-    while (masterOpen) {
+    // What the program printed last (a child it left may go on printing:
+    // half a second of that at most), then the outer terminal as it was.
+    const auto drained = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+    while (masterOpen && std::chrono::steady_clock::now() < drained) {
         pollfd wait{master, POLLIN, 0};
         if (poll(&wait, 1, 50) <= 0)
             break;

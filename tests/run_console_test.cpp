@@ -58,24 +58,6 @@ bool WaitFor(const std::function<bool()>& done)
     return true;
 }
 
-// A folder with the helper as the learner's program, doing `mode`.
-struct TProgram {
-    TTempDir Folder;
-    fs::path Path;
-
-    explicit TProgram(const std::string& mode)
-    {
-        Path = Folder / kProgramName;
-        fs::copy_file(KODREL_RUN_HELPER, Path);
-        WriteFile(Folder / "mode", mode + "\n");
-    }
-
-    std::string Report() const { return ReadFile(Folder / "report"); }
-    run::TReport Parsed() const { return run::ParseReport(Report()); }
-    // The process number the helper wrote into a file of the folder, 0 before.
-    long long Number(const std::string& name) const { return std::atoll(ReadFile(Folder / name).c_str()); }
-};
-
 // The report without its process numbers, which are checked apart.
 std::string WithoutNumbers(const std::string& report)
 {
@@ -132,6 +114,47 @@ void Kill(long long process)
     kill(static_cast<pid_t>(process), SIGKILL);
 #endif
 }
+
+// A folder with the helper as the learner's program, doing `mode`.
+struct TProgram {
+    TTempDir Folder;
+    fs::path Path;
+
+    explicit TProgram(const std::string& mode)
+    {
+        Path = Folder / kProgramName;
+        fs::copy_file(KODREL_RUN_HELPER, Path);
+        WriteFile(Folder / "mode", mode + "\n");
+    }
+
+    // What the test left running of the helper's is ended with it.
+    ~TProgram()
+    {
+        for (const char* name : {"self", "child"})
+            if (const long long process = Number(name); process > 0 && Ours(process))
+                Kill(process);
+    }
+
+    std::string Report() const { return ReadFile(Folder / "report"); }
+    run::TReport Parsed() const { return run::ParseReport(Report()); }
+    // The process number the helper wrote into a file of the folder, 0 before.
+    long long Number(const std::string& name) const { return std::atoll(ReadFile(Folder / name).c_str()); }
+
+private:
+    // Whether the process runs the helper from this folder (a number taken
+    // since by another process is left alone).
+    bool Ours(long long process) const
+    {
+#ifdef _WIN32
+        (void)process;
+        return false;  // the helpers' job ends with kodrel-run
+#else
+        std::error_code ec;
+        const fs::path running = fs::read_symlink("/proc/" + std::to_string(process) + "/exe", ec);
+        return !ec && running.string().rfind(Folder.Path().string() + "/", 0) == 0;
+#endif
+    }
+};
 
 // ---------------------------------------------------------------------------
 // How a program ends, through pipes (here and under Wine): kodrel-run's exit
@@ -209,6 +232,9 @@ const TEndCase kEnds[] = {
         // report of it (halt(200), or "Runtime error 2000"), is an exit code.
         TEndCase{"HaltWithAnErrorsNumber", "halt 200", nullptr, "started\nend exit 200\n",
                  {"Программа завершилась с кодом 200."}, "Нажмите любую клавишу, чтобы закрыть окно."},
+        // The program's own error output, in its Windows-1251.
+        TEndCase{"ErrorOutputInRussian", "error-text", nullptr, "started\nend exit 1\n",
+                 {"Программа завершилась с кодом 1.", "Ошибка в данных"}, "Нажмите любую клавишу, чтобы закрыть окно."},
         TEndCase{"ExitCodeOne", "exit 1", nullptr, "started\nend exit 1\n", {"Программа завершилась с кодом 1."},
                  "Нажмите любую клавишу, чтобы закрыть окно."},
         TEndCase{"CodeNoRuntimeErrorHas", "exit 151", nullptr, "started\nend exit 151\n",
@@ -268,6 +294,26 @@ const TEndCase kEnds[] = {
 
 INSTANTIATE_TEST_SUITE_P(Programs, Ends, testing::ValuesIn(kEnds),
                          [](const testing::TestParamInfo<TEndCase>& row) { return row.param.Name; });
+
+// The source is the file the report names, beside the program; a report
+// naming another folder's is not read, and the program's own name is taken.
+TEST(ErrorOutput, TheSourceIsTheOneTheReportNames)
+{
+    struct TRow {
+        const char* Mode;
+        const char* File;  // the product's source is written under this name
+        const char* Cause;
+    };
+    for (const TRow& row : {TRow{"runtime-error 201 5 lesson.pas", "lesson.pas", "cause value pr integer -32768 32767\n"},
+                            TRow{"runtime-error 201 5 lesson.pas", "prog.pas", ""},
+                            TRow{"runtime-error 201 5 ../lesson.pas", "prog.pas", "cause value pr integer -32768 32767\n"}}) {
+        TProgram program(row.Mode);
+        WriteFile(program.Folder / row.File, kProduct);
+        RunProcess({KODREL_RUN, program.Path.string()}, "k");
+        EXPECT_EQ(WithoutNumbers(program.Report()), std::string("started\nend runtime-error 201\nline 5\n") + row.Cause)
+            << row.Mode << " " << row.File;
+    }
+}
 
 // Free Pascal's report is the end of a long error output: the last 16384
 // bytes are kept, so the line is still there.
@@ -341,6 +387,7 @@ TEST(Start, WrongArgumentsGetTheUsage)
         {"--window-stays", path, path},
         {"--window-stay", path},
         {"--", path},
+        {"--" + path},
     };
     for (const std::vector<std::string>& args : wrong) {
         std::vector<std::string> argv{KODREL_RUN};
@@ -439,6 +486,25 @@ TEST(End, TheStopEndsTheProgramAndWhatItStarted)
     EXPECT_FALSE(run::RequestStop(program.Parsed().Console));
     EXPECT_FALSE(run::RequestStop(0));
 }
+
+#ifndef _WIN32
+// A number that is not kodrel-run's (taken since by another process) is
+// not signalled: the stop's signal would end that process.
+TEST(End, TheStopAsksNoOtherProcess)
+{
+    const pid_t other = fork();
+    if (other == 0) {
+        execl("/bin/sleep", "sleep", "20", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    ASSERT_GT(other, 0);
+    ASSERT_TRUE(WaitFor([&] { return ReadFile("/proc/" + std::to_string(other) + "/comm") == "sleep\n"; }));
+    EXPECT_FALSE(run::RequestStop(other));
+    EXPECT_TRUE(Alive(other));
+    kill(other, SIGKILL);
+    waitpid(other, nullptr, 0);
+}
+#endif
 
 #ifdef _WIN32
 // In the console, the program gets its code pages set to Windows-1251, its
@@ -561,6 +627,7 @@ struct TConsoleOptions {
     std::vector<int> Ignored;  // signals it starts with ignored
     std::vector<int> Blocked;  // and blocked
     bool ExtraDescriptor = false;  // it starts with descriptor 7 open, not closed on exec
+    bool Utf8 = false;             // the terminal counts UTF-8 letters in a line (IUTF8)
     unsigned short Rows = 24, Columns = 80;
 };
 
@@ -580,6 +647,13 @@ public:
             winsize size{options.Rows, options.Columns, 0, 0};
             if (openpty(&input_, &slave, nullptr, nullptr, &size) != 0)
                 throw std::runtime_error("no pseudo-terminal");
+            termios mode {};
+            tcgetattr(slave, &mode);
+            if (options.Utf8)
+                mode.c_iflag |= IUTF8;
+            else
+                mode.c_iflag &= ~tcflag_t(IUTF8);
+            tcsetattr(slave, TCSANOW, &mode);
             output_ = input_;
         } else if (pipe(in) != 0 || pipe(out) != 0) {
             throw std::runtime_error("no pipes");
@@ -729,6 +803,39 @@ TEST(Terminal, RussianTextIsPrintedAndReadInTheTerminalsEncoding)
     EXPECT_EQ(console.ExitStatus(), 0);
 }
 
+// A letter is one byte on the program's terminal, also when the outer one
+// counts UTF-8 (IUTF8): Backspace after "жё" takes "ё" alone, whose
+// Windows-1251 byte looks like the second half of a UTF-8 letter. Ctrl+Z is
+// a key like others: nothing is there to continue a stopped program.
+TEST(Terminal, EditingALineCountsLettersAsTheProgramDoes)
+{
+    TProgram program("echo");
+    TConsoleOptions options = OnTerminal();
+    options.Utf8 = true;
+    TConsole console({KODREL_RUN, program.Path.string()}, options);
+    ASSERT_TRUE(console.WaitForOutput(kHello + "\r\n")) << console.Output();
+    console.Write("жё\x7f\x1a\r");
+    ASSERT_TRUE(console.WaitForOutput("Программа завершена")) << console.Output();
+    EXPECT_NE(console.Output().find("2: ж\x1a\r\n"), std::string::npos) << console.Output();
+    console.Write("k");
+    ASSERT_TRUE(console.WaitForExit());
+}
+
+// All the program printed reaches the terminal before kodrel-run's end,
+// however much of it was still on its way when the program ended.
+TEST(Terminal, AllThatWasPrintedComesBeforeTheEnd)
+{
+    TProgram program("print 200000");
+    TConsole console({KODREL_RUN, program.Path.string()}, OnTerminal());
+    ASSERT_TRUE(console.WaitForOutput("Программа завершена")) << console.Output().size();
+    const std::size_t end = console.Output().find("END\r\n");
+    ASSERT_NE(end, std::string::npos);
+    EXPECT_EQ(end, 200000u);
+    EXPECT_LT(end, console.Output().find("Программа завершена"));
+    console.Write("k");
+    ASSERT_TRUE(console.WaitForExit());
+}
+
 // The generated programs' crt unit (clrscr, readkey, its question to the
 // terminal where the cursor is) works through kodrel-run.
 TEST(Terminal, ACrtProgramRunsThroughIt)
@@ -835,6 +942,29 @@ TEST(Key, KeysTypedBeforeTheEndDoNotCount)
     ASSERT_TRUE(console.WaitForExit());
 }
 
+// Nor does a key typed just as the program ends reach a child it left on
+// its terminal: the child reads nothing before the terminal closes.
+TEST(Key, KeysTypedAtTheEndReachNoChildLeftBehind)
+{
+    TProgram program("reader-left");
+    TConsole console({KODREL_RUN, program.Path.string()}, OnTerminal());
+    ASSERT_TRUE(WaitFor([&] { return program.Parsed().Started; }));
+    kill(console.Pid(), SIGSTOP);
+    int status = 0;
+    ASSERT_EQ(waitpid(console.Pid(), &status, WUNTRACED), console.Pid());
+    console.Write("x\r");
+    WriteFile(program.Folder / "go", "");
+    const long long helper = program.Number("self");
+    ASSERT_TRUE(WaitFor([&] { return !Alive(helper); }));
+    kill(console.Pid(), SIGCONT);
+    ASSERT_TRUE(console.WaitForOutput("Программа завершена. Нажмите любую клавишу, чтобы закрыть окно."))
+        << console.Output();
+    console.Write("k");
+    ASSERT_TRUE(console.WaitForExit());
+    ASSERT_TRUE(WaitFor([&] { return fs::exists(program.Folder / "got"); }));
+    EXPECT_EQ(ReadFile(program.Folder / "got"), "");
+}
+
 // --window-stays: kodrel-run ends without a key.
 TEST(Key, IsNotWaitedForWhereTheWindowStays)
 {
@@ -910,16 +1040,40 @@ TEST(End, OnATerminalAsWell)
     }
 }
 
+// Started with SIGHUP ignored (nohup), kodrel-run ignores it too: the
+// program runs on, and is stopped only by the stop, after which the key is
+// waited for.
+TEST(End, IgnoredHangupStaysIgnored)
+{
+    TProgram program("forever");
+    TConsoleOptions options;
+    options.Ignored = {SIGHUP};
+    TConsole console({KODREL_RUN, program.Path.string()}, options);
+    ASSERT_TRUE(WaitFor([&] { return program.Parsed().Console > 0; }));
+    kill(console.Pid(), SIGHUP);
+    EXPECT_TRUE(run::RequestStop(program.Parsed().Console));
+    ASSERT_TRUE(console.WaitForOutput("Программа остановлена. Нажмите любую клавишу, чтобы закрыть окно."))
+        << console.Output();
+    EXPECT_EQ(WithoutNumbers(program.Report()), "started\nend stopped 0\n");
+    EXPECT_TRUE(console.WaitForAKeyWait());
+    console.Write("k");
+    EXPECT_TRUE(console.WaitForExit());
+}
+
 // A closed terminal (SIGHUP) or SIGTERM ends kodrel-run with the program:
 // the report says how, and no key is waited for.
 TEST(End, KodrelRunAskedToEndTakesTheProgramAlong)
 {
     struct TRow {
         int Signal;
+        const char* Mode;
         const char* Report;
     };
-    for (const TRow& row : {TRow{SIGHUP, "started\nend signal 1\n"}, TRow{SIGTERM, "started\nend signal 15\n"}}) {
-        TProgram program("forever");
+    // A program that ignores the signal is killed after a moment.
+    for (const TRow& row : {TRow{SIGHUP, "forever", "started\nend signal 1\n"},
+                            TRow{SIGTERM, "forever", "started\nend signal 15\n"},
+                            TRow{SIGTERM, "stubborn", "started\nend signal 9\n"}}) {
+        TProgram program(row.Mode);
         TConsole console({KODREL_RUN, program.Path.string()});
         ASSERT_TRUE(WaitFor([&] { return program.Parsed().Started; }));
         kill(console.Pid(), row.Signal);

@@ -133,6 +133,8 @@ TEST(Report, LinesThatAreNotTheReportsAreLeftOut)
     EXPECT_EQ(report.Process, 0);
     EXPECT_EQ(report.Console, 0);
     EXPECT_EQ(report.Cause.Kind, TCauseKind::None);
+    EXPECT_EQ(run::ParseReport("cause value p-q integer - -\n").Cause.Kind, TCauseKind::None);
+    EXPECT_EQ(run::ParseReport("cause value p integer() - -\n").Cause.Kind, TCauseKind::None);
     const TReport plain = run::ParseReport("cause value 9x integer - -\ncause index a - 0 n-1\n");
     EXPECT_EQ(plain.Cause.Kind, TCauseKind::Index);
     EXPECT_EQ(plain.Cause.Variable, "a");
@@ -254,6 +256,9 @@ TEST(RuntimeErrors, RangeErrorsAreExplainedByTheirCause)
         {201, Cause(TCauseKind::Index, "a", "", "1", "10"), "индекс вне границ массива a (от 1 до 10)"},
         {201, Cause(TCauseKind::Index, "b", "", "-5", "n-1"), "индекс вне границ массива b (от −5 до n-1)"},
         {201, Cause(TCauseKind::Index, "a", "", "", ""), "индекс вне границ массива a"},
+        {201, Cause(TCauseKind::Index, "a", "", "1", ""), "индекс вне границ массива a"},
+        {201, Cause(TCauseKind::Value, "b", "byte", "", "255"),
+         "значение не помещается в тип переменной b (byte); возьмите тип real или массив поменьше"},
         {201, Cause(TCauseKind::Index, "", "", "", ""), "индекс вне границ массива"},
         {215, Cause(TCauseKind::Value, "pr", "integer", "-32768", "32767"),
          "арифметическое переполнение: результат не помещается в тип; возьмите тип real или массив поменьше"},
@@ -308,6 +313,8 @@ const char* const kProduct =
     "  inc(pr);\r\n"
     "  pr := i;\r\n"
     "  writeln(pr * i);\r\n"
+    "  for i:=0 to i-1 do a[i] := 0;\r\n"
+    "  pr := a[i+1];\r\n"
     "end.\r\n";
 
 const char* const kMasked =
@@ -367,9 +374,12 @@ INSTANTIATE_TEST_SUITE_P(
         TCauseCase{"WideInteger", 201, kTypes, 19,
                    Cause(TCauseKind::Value, "s", "integer", "-2147483648", "2147483647")},
         TCauseCase{"LoopVariable", 201, kTypes, 20, Cause(TCauseKind::Value, "c", "tcount", "0", "255")},
+        // A loop's bounds are computed, but not assigned to what overflows.
+        TCauseCase{"IndexInALoop", 201, kProduct, 16, Cause(TCauseKind::Index, "a", "", "1", "10")},
+        TCauseCase{"ComputedIndex", 201, kProduct, 17, Cause(TCauseKind::Index, "a", "", "1", "10")},
         TCauseCase{"OtherErrors", 215, kProduct, 7, Cause(TCauseKind::None, "", "", "", "")},
         TCauseCase{"NoLine", 201, kProduct, 0, Cause(TCauseKind::None, "", "", "", "")},
-        TCauseCase{"LineTheSourceHasNot", 201, kProduct, 17, Cause(TCauseKind::None, "", "", "", "")},
+        TCauseCase{"LineTheSourceHasNot", 201, kProduct, 19, Cause(TCauseKind::None, "", "", "", "")},
         TCauseCase{"NoSource", 201, "", 3, Cause(TCauseKind::None, "", "", "", "")}),
     [](const testing::TestParamInfo<TCauseCase>& row) { return row.param.Name; });
 
@@ -392,6 +402,9 @@ TEST(TerminalText, Utf8TerminalGetsUtf8AndGivesWindows1251)
         // Not a character, or none Windows-1251 has.
         EXPECT_EQ(text.ToProgram("\xFF" "a" "中" "€"), "?a?\x88") << codeset;
         EXPECT_EQ(text.ToProgram("\xD0" "a"), "?a") << codeset;
+        EXPECT_EQ(text.ToProgram("\xEF\xBF\xBD"), "?") << codeset;  // U+FFFD is no byte of Windows-1251
+        // Whole, but no character (a surrogate): nothing waits for more.
+        EXPECT_EQ(text.ToProgram("\xED\xA0\x80"), "???") << codeset;
         EXPECT_EQ(text.FromUtf8("Программа завершена."), "Программа завершена.") << codeset;
     }
 }
@@ -413,6 +426,13 @@ TEST(TerminalText, OtherEncodingsThroughTheSystem)
     EXPECT_EQ(text.ToTerminal(kHello1251 + "!\x80"), helloKoi8 + "!?");
     EXPECT_EQ(text.ToProgram(helloKoi8 + "\r"), kHello1251 + "\r");
     EXPECT_EQ(text.FromUtf8("Привет, 中"), helloKoi8 + ", ?");
+    // An encoding of two bytes a letter: one cut between reads waits.
+    run::TTerminalText japanese("EUC-JP");
+    const std::string helloEuc = "\xA7\xB1\xA7\xE2\xA7\xDA\xA7\xD3\xA7\xD6\xA7\xE4";
+    EXPECT_EQ(japanese.ToTerminal(kHello1251), helloEuc);
+    EXPECT_EQ(japanese.ToProgram(helloEuc.substr(0, 5)), kHello1251.substr(0, 2));
+    EXPECT_EQ(japanese.ToProgram(helloEuc.substr(5)), kHello1251.substr(2));
+    EXPECT_EQ(japanese.ToProgram("\xFF" "a"), "?a");
 }
 #endif
 

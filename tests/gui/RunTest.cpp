@@ -25,6 +25,7 @@
 #include <QTimer>
 #include <QProcess>
 #include <QScreen>
+#include <QScopeGuard>
 
 #include <signal.h>
 #include <unistd.h>
@@ -266,6 +267,11 @@ void TestRun::stopEndsTheRunningProgram()
     const QString report = QFileInfo(args.value(2)).absolutePath() + QStringLiteral("/report");
     const kodrel::run::TReport started = kodrel::run::ParseReport(ReadBytes(report).toStdString());
     QVERIFY(started.Process > 0);
+    // Should the stop fail, the endless program ends with the test.
+    const auto endless = qScopeGuard([&] {
+        if (QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(started.Process)) == args.value(2))
+            kill(-pid_t(started.Process), SIGKILL);
+    });
     QVERIFY(!Ended(QByteArray::number(started.Process)));
 
     QApplication::setActiveWindow(window);

@@ -3,11 +3,14 @@
 // in its own folder: one line, a word and its values.
 //
 //   exit N                   prints "out", ends with exit code N
-//   runtime-error N LINE     prints Free Pascal's report of runtime error N at LINE, ends with N
+//   runtime-error N LINE [FILE]  prints Free Pascal's report of runtime error N at LINE of FILE
+//                            (prog.pas), ends with N
+//   error-text               writes "Ошибка в данных" in Windows-1251 to its error output, ends with 1
 //   halt N                   prints "Runtime error" with another number, ends with N
 //   signal S                 ends by signal S (POSIX)
 //   exception CODE           ends with the exception code CODE, in hex (Windows)
 //   code-pages               writes the console's input and output code pages to "pages" (Windows)
+//   print N                  prints N y's and "END"
 //   echo                     prints "Привет, мир!" (Windows-1251), reads a line, prints its length and it
 //   size                     prints the terminal's size, and again at SIGWINCH, until a line is typed (POSIX)
 //   error-output N           writes "HEAD", N x's and "TAIL" to its error output
@@ -15,12 +18,16 @@
 //   signals                  prints the signals it ignores and those it has blocked (POSIX)
 //   wait-file NAME           ends once a file NAME is in its folder
 //   forever                  runs until it is ended
+//   stubborn                 ignores SIGTERM and SIGHUP, runs until it is killed (POSIX)
 //   child-forever            starts a child that runs until it is ended, writes its number to "child", runs on
 //   background               starts a child that keeps the error output open for 20 s and ignores
 //                            SIGHUP, writes its number to "child", ends at once
+//   reader-left              starts a child that reads a line of its input into "got" (POSIX), ends once
+//                            a file "go" is in its folder
 //   plant-link | plant-fifo  puts a link to "victim" (or a FIFO) under the name "report", ends
 //
-// Given "sleep" as its argument (by itself, for its child) it sleeps 20 s.
+// Given "sleep" as its argument (by itself, for its child) it sleeps 20 s;
+// given "forever", it runs until it is ended.
 
 #include <cerrno>
 #include <chrono>
@@ -114,6 +121,8 @@ int main(int argc, char** argv)
         Sleep(20000);
         return 0;
     }
+    if (argc > 1 && std::string(argv[1]) == "forever")
+        Forever();
     const std::string self = argv[0];
     const std::size_t slash = self.find_last_of("/\\");
     folder = slash == std::string::npos ? "." : self.substr(0, slash);
@@ -139,19 +148,31 @@ int main(int argc, char** argv)
     }
     if (mode == "runtime-error") {
         int code = 0, at = 0;
-        words >> code >> at;
+        std::string file = "prog.pas";
+        words >> code >> at >> file;
         std::fprintf(stderr,
                      "Runtime error %d at $0000000000401104\n"
-                     "  $0000000000401104  main,  line %d of prog.pas\n"
+                     "  $0000000000401104  main,  line %d of %s\n"
                      "  $0000000000422EFC\n",
-                     code, at);
+                     code, at, file.c_str());
         return code;
+    }
+    if (mode == "error-text") {
+        std::fputs("\xCE\xF8\xE8\xE1\xEA\xE0 \xE2 \xE4\xE0\xED\xED\xFB\xF5\n", stderr);  // "Ошибка в данных"
+        return 1;
     }
     if (mode == "halt") {
         int code = 0;
         words >> code;
         std::fprintf(stderr, "Runtime error %d0\n", code);
         return code;
+    }
+    if (mode == "print") {
+        std::size_t count = 0;
+        words >> count;
+        std::fputs(std::string(count, 'y').c_str(), stdout);
+        std::fputs("END\n", stdout);
+        return 0;
     }
     if (mode == "echo") {
         // "Привет, мир!" in Windows-1251.
@@ -181,6 +202,13 @@ int main(int argc, char** argv)
     }
     if (mode == "forever")
         Forever();
+#ifndef _WIN32
+    if (mode == "stubborn") {
+        std::signal(SIGTERM, SIG_IGN);
+        std::signal(SIGHUP, SIG_IGN);
+        Forever();
+    }
+#endif
 #ifdef _WIN32
     if (mode == "exception") {
         unsigned long code = 0;
@@ -193,7 +221,8 @@ int main(int argc, char** argv)
     }
     if (mode == "background" || mode == "child-forever") {
         // Itself again, with the handles of this one (the error output).
-        std::wstring command = L"\"" + std::wstring(self.begin(), self.end()) + L"\" sleep";
+        std::wstring command = L"\"" + std::wstring(self.begin(), self.end()) + L"\" " +
+                               (mode == "background" ? L"sleep" : L"forever");
         STARTUPINFOW startup{};
         startup.cb = sizeof startup;
         PROCESS_INFORMATION process{};
@@ -254,10 +283,14 @@ int main(int argc, char** argv)
         return 0;
     }
     if (mode == "child-forever" || mode == "background") {
+        // Ignored before the fork: the child may not run before this one
+        // has ended, and the end of its terminal's session leader is a
+        // SIGHUP to it.
+        if (mode == "background")
+            std::signal(SIGHUP, SIG_IGN);
         const pid_t child = fork();
         if (child == 0) {
             if (mode == "background") {
-                std::signal(SIGHUP, SIG_IGN);
                 Sleep(20000);
                 _exit(0);
             }
@@ -266,6 +299,23 @@ int main(int argc, char** argv)
         WriteNumber("child", child);
         if (mode == "child-forever")
             Forever();
+        return 0;
+    }
+    if (mode == "reader-left") {
+        const pid_t child = fork();
+        if (child == 0) {
+            // Left on the program's terminal, reading it until it closes.
+            std::signal(SIGHUP, SIG_IGN);
+            std::string got;
+            char byte;
+            while (read(STDIN_FILENO, &byte, 1) == 1 && byte != '\n')
+                got += byte;
+            WriteNumber("child", getpid());
+            std::ofstream(InFolder("got")) << got;
+            _exit(0);
+        }
+        while (!Exists("go"))
+            Sleep(10);
         return 0;
     }
     if (mode == "plant-link" || mode == "plant-fifo") {
