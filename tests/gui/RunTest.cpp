@@ -262,7 +262,6 @@ void TestRun::stopEndsTheRunningProgram()
     QFile::remove(terminalLog + QStringLiteral(".status"));
     WriteBytes(terminalLog + QStringLiteral(".input"), "x");
     QVERIFY2(RunAndWaitFor(QStringLiteral("Программа запущена в окне терминала")), qPrintable(Status()));
-    QVERIFY(stop->isEnabled());
     const QStringList args = QString::fromLocal8Bit(ReadBytes(terminalLog + QStringLiteral(".args"))).split(QLatin1Char('\n'));
     const QString report = QFileInfo(args.value(2)).absolutePath() + QStringLiteral("/report");
     const kodrel::run::TReport started = kodrel::run::ParseReport(ReadBytes(report).toStdString());
@@ -272,6 +271,7 @@ void TestRun::stopEndsTheRunningProgram()
         if (QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(started.Process)) == args.value(2))
             kill(-pid_t(started.Process), SIGKILL);
     });
+    QVERIFY(stop->isEnabled());
     QVERIFY(!Ended(QByteArray::number(started.Process)));
 
     QApplication::setActiveWindow(window);
