@@ -533,6 +533,20 @@ TEST(Console, TheProgramsCodePagesAreWindows1251)
 }
 #endif
 
+// A folder under the report's name is left as it is, on every system.
+TEST(Report, AFolderInItsPlaceIsLeft)
+{
+    TProgram program("exit 0");
+    fs::create_directory(program.Folder / "report");
+    const TProcessResult result = RunProcess({KODREL_RUN, program.Path.string()}, "k");
+    EXPECT_EQ(result.ExitStatus, 0);
+    EXPECT_TRUE(fs::is_directory(program.Folder / "report"));
+    EXPECT_NE(result.Err.find("Окно Kodrel не узнает, как завершилась программа: под именем отчёта «report» не "
+                              "обычный файл."),
+              std::string::npos)
+        << result.Err;
+}
+
 // ---------------------------------------------------------------------------
 // The report: never through a link, never into a FIFO, a folder or another
 // user's file, whether it was there before or the program put it there.
