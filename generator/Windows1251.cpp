@@ -1,5 +1,7 @@
 #include "Windows1251.h"
 
+#include <algorithm>
+
 namespace kodrel {
 
 namespace {
@@ -136,6 +138,12 @@ TEncodeResult Encode(std::size_t size, TReadNext read)
 
 TEncodeResult EncodeWindows1251(std::string_view utf8)
 {
+    // ASCII, as every generated program is, is the same bytes in both.
+    if (std::all_of(utf8.begin(), utf8.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        TEncodeResult ascii;
+        ascii.Bytes = std::string(utf8);
+        return ascii;
+    }
     std::size_t pos = 0;
     return Encode(utf8.size(), [&](char32_t& c) {
         if (pos == utf8.size())

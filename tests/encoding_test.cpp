@@ -37,7 +37,7 @@ TEST(Windows1251, NamesTheFirstCharacterWithoutAByteAndItsLine)
 
 TEST(Windows1251, RefusesInvalidUtf8)
 {
-    for (const std::string bad : {"\xFF", "\xC3", "\xE0\x80\x80", "\xED\xA0\x80"}) {
+    for (const std::string bad : {"\xFF", "\xC3", "\x80", "\xBF", "\xE0\x80\x80", "\xED\xA0\x80"}) {
         const TEncodeResult result = EncodeWindows1251("a" + bad);
         EXPECT_FALSE(result.Ok);
         EXPECT_TRUE(result.InvalidUtf8);

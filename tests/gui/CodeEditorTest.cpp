@@ -9,7 +9,9 @@
 #include <QFileDialog>
 #include <QFontInfo>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -99,6 +101,17 @@ private slots:
     void grownWindowGivesTheRoomToTheCodeView();
     void keystrokeRepaintsItsLineOnly();
     void commentOpenedAtTheTopColoursWhatIsShownFirst();
+    void enterIndentsAndClosingWordsStepBack_data();
+    void enterIndentsAndClosingWordsStepBack();
+    void caretWordOrBracketShowsItsPartner_data();
+    void caretWordOrBracketShowsItsPartner();
+    void partnerAndUnmatchedEndArePainted();
+    void longWordWrapsAnywhereAndIsNumberedOnce_data();
+    void longWordWrapsAnywhereAndIsNumberedOnce();
+    void aVeryLongLineWrapsAnywhereUntilReplaced();
+    void linesAreLaidOutAsInAPlainView();
+    void gutterTakesItsWidthBeforeALongTextGoesIn();
+    void keystrokePaintsItsLineAndTheCaretsPlaceOnly();
 
 private:
     template <typename T>
@@ -610,7 +623,12 @@ void TestCodeEditor::keystrokeRepaintsItsLineOnly()
     TPaintRecorder recorder;
     memo->viewport()->installEventFilter(&recorder);
     QTest::keyClick(memo, Qt::Key_X);
-    QTRY_VERIFY(!recorder.Painted.isEmpty());
+    // The line from the new character to its end, which moved right.
+    QTextCursor end(memo->document()->findBlockByNumber(10));
+    end.movePosition(QTextCursor::EndOfBlock);
+    const QRect lineEnd = memo->cursorRect(end);
+    QTRY_VERIFY(recorder.Painted.contains(QPoint(lineEnd.left() - 2, lineEnd.center().y())));
+    QTRY_VERIFY(recorder.Painted.contains(memo->cursorRect().center()));
     QTest::qWait(20);
     const QRect painted = recorder.Painted.boundingRect();
     const int line = memo->fontMetrics().lineSpacing();
@@ -658,6 +676,382 @@ void TestCodeEditor::commentOpenedAtTheTopColoursWhatIsShownFirst()
     QVERIFY(!IsComment(memo->document()->findBlockByNumber(5)));
     QTRY_VERIFY(!IsComment(middle));
     QVERIFY(!middle.layout()->formats().isEmpty());
+}
+
+// The text before, what is typed at its end ("\n" is Enter), the text after
+// and after one Ctrl+Z.
+void TestCodeEditor::enterIndentsAndClosingWordsStepBack_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("after");
+    QTest::addColumn<QString>("undone");
+
+    QTest::newRow("keeps the line's blanks") << "    x := 1;" << "\n" << "    x := 1;\n    " << "    x := 1;";
+    QTest::newRow("keeps a tab") << "\tx;" << "\n" << "\tx;\n\t" << "\tx;";
+    QTest::newRow("a line without blanks") << "x;" << "\n" << "x;\n" << "x;";
+    QTest::newRow("after begin") << "begin" << "\n" << "begin\n  " << "begin";
+    QTest::newRow("after then") << "  if a > b then" << "\n" << "  if a > b then\n    " << "  if a > b then";
+    QTest::newRow("after do") << "for i := 1 to n do" << "\n" << "for i := 1 to n do\n  " << "for i := 1 to n do";
+    QTest::newRow("after else") << "  else" << "\n" << "  else\n    " << "  else";
+    QTest::newRow("after of") << "case k of" << "\n" << "case k of\n  " << "case k of";
+    QTest::newRow("after var") << "var" << "\n" << "var\n  " << "var";
+    QTest::newRow("after repeat") << "repeat" << "\n" << "repeat\n  " << "repeat";
+    QTest::newRow("in any case") << "BEGIN" << "\n" << "BEGIN\n  " << "BEGIN";
+    QTest::newRow("a comment after the word") << "begin { main }" << "\n" << "begin { main }\n  "
+                                              << "begin { main }";
+    QTest::newRow("the word in a comment") << "x; { begin }" << "\n" << "x; { begin }\n" << "x; { begin }";
+    QTest::newRow("the word in a line comment") << "x; // then" << "\n" << "x; // then\n" << "x; // then";
+    QTest::newRow("the word in an open comment") << "(* do" << "\n" << "(* do\n" << "(* do";
+    QTest::newRow("a line inside a comment") << "{\nbegin" << "\n" << "{\nbegin\n" << "{\nbegin";
+    QTest::newRow("the word in a string") << "writeln('do')" << "\n" << "writeln('do')\n" << "writeln('do')";
+    QTest::newRow("a string after the word") << "if a then 'x'" << "\n" << "if a then 'x'\n" << "if a then 'x'";
+    QTest::newRow("a word ending in one") << "undo" << "\n" << "undo\n" << "undo";
+    QTest::newRow("code after the word") << "begin x := 1;" << "\n" << "begin x := 1;\n" << "begin x := 1;";
+    QTest::newRow("a semicolon after the word") << "if a then;" << "\n" << "if a then;\n" << "if a then;";
+    QTest::newRow("two Enters, one step each") << "begin" << "\n\n" << "begin\n  \n  " << "begin\n  ";
+    QTest::newRow("end steps back") << "begin\n  x;" << "\nend" << "begin\n  x;\nend" << "begin\n  x;\n  end";
+    QTest::newRow("until steps back") << "repeat" << "\nuntil" << "repeat\nuntil" << "repeat\n  until";
+    QTest::newRow("End in any case") << "begin" << "\nEnd" << "begin\nEnd" << "begin\n  End";
+    QTest::newRow("one step only") << "    x;" << "\nend" << "    x;\n  end" << "    x;\n    end";
+    QTest::newRow("not left of the line above") << "    x;\n  " << "end" << "    x;\n  end" << "    x;\n  ";
+    QTest::newRow("a line without blanks stays") << "x;\n" << "end" << "x;\nend" << "x;\n";
+    QTest::newRow("not after a word") << "  x;\n  a" << "end" << "  x;\n  aend" << "  x;\n  a";
+    QTest::newRow("not inside a comment") << "{\n  x;\n  " << "end" << "{\n  x;\n  end" << "{\n  x;\n  ";
+}
+
+void TestCodeEditor::enterIndentsAndClosingWordsStepBack()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, typed);
+    QFETCH(QString, after);
+    QFETCH(QString, undone);
+    TCodeEditor* memo = Memo();
+    memo->setPlainText(text);
+    memo->setFocus();
+    memo->moveCursor(QTextCursor::End);
+    const QStringList pieces = typed.split(QLatin1Char('\n'));
+    for (int i = 0; i < pieces.size(); ++i) {
+        if (i > 0)
+            QTest::keyClick(memo, Qt::Key_Return);
+        QTest::keyClicks(memo, pieces[i]);
+    }
+    QCOMPARE(memo->toPlainText(), after);
+    QCOMPARE(memo->textCursor().position(), int(after.size()));
+    QTest::keyClick(memo, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(memo->toPlainText(), undone);
+}
+
+// The text with the caret at "|", the word or bracket at the caret (its
+// start, -1 for none shown) and its partner's start (-1 for none: marked).
+void TestCodeEditor::caretWordOrBracketShowsItsPartner_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("at");
+    QTest::addColumn<int>("partner");
+
+    QTest::newRow("before begin") << "|begin\n  x;\nend." << 0 << 11;
+    QTest::newRow("inside begin") << "be|gin\n  x;\nend." << 0 << 11;
+    QTest::newRow("after begin") << "begin|\n  x;\nend." << 0 << 11;
+    QTest::newRow("end to begin") << "begin\n  x;\ne|nd." << 11 << 0;
+    QTest::newRow("in any case") << "BEGIN\nEn|d" << 6 << 0;
+    QTest::newRow("outer begin") << "|begin\n  begin\n  end;\nend." << 0 << 21;
+    QTest::newRow("inner begin") << "begin\n  |begin\n  end;\nend." << 8 << 16;
+    QTest::newRow("inner end") << "begin\n  begin\n  |end;\nend." << 16 << 8;
+    QTest::newRow("outer end") << "begin\n  begin\n  end;\n|end." << 21 << 0;
+    QTest::newRow("repeat to until") << "|repeat\n  repeat x until a;\nuntil b;" << 0 << 27;
+    QTest::newRow("until to repeat") << "repeat\n  repeat x until a;\n|until b;" << 27 << 0;
+    QTest::newRow("inner until") << "repeat\n  repeat x |until a;\nuntil b;" << 18 << 9;
+    QTest::newRow("case to end") << "|case k of\n  1: x;\nend;" << 0 << 18;
+    QTest::newRow("case inside begin") << "begin\n  |case k of 1: begin x end;\n  end;\nend."
+                                       << 8 << 36;
+    QTest::newRow("record to end") << "type t = |record a: integer; end;" << 9 << 28;
+    QTest::newRow("end to record") << "type t = record a: integer; |end;" << 28 << 9;
+    QTest::newRow("parenthesis") << "x := |(a + (b)) * 2;" << 5 << 13;
+    QTest::newRow("after a parenthesis") << "x := (a + (b))| * 2;" << 13 << 5;
+    QTest::newRow("inner parenthesis") << "x := (a + |(b)) * 2;" << 10 << 12;
+    QTest::newRow("bracket") << "a[|i[j]]" << 1 << 6;
+    QTest::newRow("bracket to bracket, not to parenthesis") << "a[f(i)|]" << 6 << 1;
+    QTest::newRow("a parenthesis past an open bracket") << "x := (a[1)|;" << 9 << 5;
+    QTest::newRow("brackets over lines") << "writeln(a,\n  b|)" << 14 << 7;
+    QTest::newRow("an end in a comment is skipped") << "|begin { end }\nend." << 0 << 14;
+    QTest::newRow("an end in a string is skipped") << "|begin writeln('end');\nend." << 0 << 22;
+    QTest::newRow("a comment over lines is skipped") << "begin\n(*\nend\n*)\n|end." << 16 << 0;
+    QTest::newRow("a line comment is skipped") << "begin // end\n|end." << 13 << 0;
+    QTest::newRow("a bracket in a string is skipped") << "|(')')" << 0 << 4;
+    QTest::newRow("a word in a comment has none") << "{ |begin }\nend." << -1 << -1;
+    QTest::newRow("a word in a string has none") << "'|end'" << -1 << -1;
+    QTest::newRow("an unmatched end") << "x;\n|end." << 3 << -1;
+    QTest::newRow("an end closing a repeat") << "repeat\n|end" << 7 << -1;
+    QTest::newRow("an until closing a begin") << "begin\n|until x" << 6 << -1;
+    QTest::newRow("an unmatched parenthesis") << "x := a)|;" << 6 << -1;
+    QTest::newRow("a begin not yet closed") << "|begin\n  x;" << -1 << -1;
+    QTest::newRow("a begin closed wrongly") << "|begin\nuntil x" << -1 << -1;
+    QTest::newRow("another word") << "|writeln(x)" << -1 << -1;
+    QTest::newRow("nothing at the caret") << "begin x |:= 1 end" << -1 << -1;
+}
+
+void TestCodeEditor::caretWordOrBracketShowsItsPartner()
+{
+    QFETCH(QString, text);
+    QFETCH(int, at);
+    QFETCH(int, partner);
+    TCodeEditor* memo = Memo();
+    const int caret = int(text.indexOf(QLatin1Char('|')));
+    memo->setPlainText(QString(text).remove(caret, 1));
+    QTextCursor cursor(memo->document());
+    cursor.setPosition(caret);
+    memo->setTextCursor(cursor);
+    QTRY_COMPARE(memo->Match().Caret.isNull() ? -1 : memo->Match().Caret.selectionStart(), at);
+    const TCodeEditor::TMatch match = memo->Match();
+    QCOMPARE(match.Partner.isNull() ? -1 : match.Partner.selectionStart(), partner);
+    if (at >= 0) {
+        // Whole words and brackets, either of the pair.
+        const QString plain = memo->toPlainText();
+        const auto wordAt = [&plain](const QTextCursor& range) {
+            return plain.mid(range.selectionStart(), range.selectionEnd() - range.selectionStart());
+        };
+        QCOMPARE(wordAt(match.Caret), match.Caret.selectedText());
+        QVERIFY(!match.Caret.selectedText().isEmpty());
+        const QChar next = match.Caret.selectionEnd() < plain.size() ? plain[match.Caret.selectionEnd()] : QChar();
+        if (match.Caret.selectedText()[0].isLetter())
+            QVERIFY(!next.isLetter());
+        if (partner >= 0)
+            QVERIFY(!match.Partner.selectedText().isEmpty());
+    }
+}
+
+// The share of a rectangle of the view painted in a colour.
+static double ShareIn(const QImage& image, const QRect& rect, const QColor& colour)
+{
+    int count = 0;
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.left(); x <= rect.right(); ++x)
+            count += image.pixelColor(x, y) == colour;
+    return double(count) / qMax(1, rect.width() * rect.height());
+}
+
+void TestCodeEditor::partnerAndUnmatchedEndArePainted()
+{
+    TCodeEditor* memo = Memo();
+    memo->setPlainText(QStringLiteral("begin\n  x;\nend.\nend;"));
+    memo->setFocus();
+    memo->moveCursor(QTextCursor::Start);
+    QTRY_VERIFY(!memo->Match().Partner.isNull());
+    const QColor pair(0xc4, 0xdc, 0xff);
+    const QColor alone(0xff, 0xb8, 0xb8);
+    const auto rectOf = [memo](int position, int length) {
+        QTextCursor from(memo->document());
+        from.setPosition(position);
+        QTextCursor to(memo->document());
+        to.setPosition(position + length);
+        const QRect left = memo->cursorRect(from);
+        const QRect right = memo->cursorRect(to);
+        return QRect(QPoint(left.left() + 2, left.top() + 1), QPoint(right.left() - 2, left.bottom() - 1));
+    };
+    QTRY_VERIFY(ShareIn(memo->viewport()->grab().toImage(), rectOf(11, 3), pair) > 0.4);
+    QVERIFY(ShareIn(memo->viewport()->grab().toImage(), rectOf(0, 5), pair) > 0.4);
+    // On the second end, which closes nothing, the mark; the pair's
+    // background goes.
+    QTextCursor second(memo->document());
+    second.setPosition(17);
+    memo->setTextCursor(second);
+    QTRY_VERIFY(memo->Match().Partner.isNull() && !memo->Match().Caret.isNull());
+    QTRY_VERIFY(ShareIn(memo->viewport()->grab().toImage(), rectOf(16, 3), alone) > 0.4);
+    QCOMPARE(ShareIn(memo->viewport()->grab().toImage(), rectOf(11, 3), pair), 0.0);
+    QCOMPARE(ShareIn(memo->viewport()->grab().toImage(), rectOf(0, 5), pair), 0.0);
+    // The text stays as it was, and so does its undo stack.
+    QCOMPARE(memo->toPlainText(), QStringLiteral("begin\n  x;\nend.\nend;"));
+    QVERIFY(!memo->document()->isUndoAvailable());
+}
+
+void TestCodeEditor::longWordWrapsAnywhereAndIsNumberedOnce_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::newRow("12 pt") << 12;
+    QTest::newRow("13 pt") << 13;
+    QTest::newRow("20 pt") << 20;
+}
+
+// A word longer than the view's width is broken where it meets the edge:
+// every character is inside the view, and the line keeps one number.
+void TestCodeEditor::longWordWrapsAnywhereAndIsNumberedOnce()
+{
+    QFETCH(int, size);
+    TCodeEditor* memo = Memo();
+    QCOMPARE(memo->wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
+    const QString declaration = QStringLiteral("  i,max,k,min,sum,pr,j,tmp,buf,x: integer;");
+    memo->setPlainText(QStringLiteral("var\n") + declaration + QStringLiteral("\nbegin"));
+    Find<QSlider>("TrackBar1")->setValue(size);
+    QCoreApplication::processEvents();
+    const QTextBlock block = memo->document()->findBlockByNumber(1);
+    memo->document()->documentLayout()->blockBoundingRect(block);  // laid out
+    const QTextLayout* layout = block.layout();
+    const qreal width = memo->viewport()->width() - 2 * memo->document()->documentMargin();
+    int shown = 0;
+    for (int i = 0; i < layout->lineCount(); ++i) {
+        QVERIFY2(layout->lineAt(i).naturalTextWidth() <= width + 0.5,
+                 qPrintable(QStringLiteral("row %1: %2 of %3").arg(i).arg(layout->lineAt(i).naturalTextWidth()).arg(width)));
+        shown += layout->lineAt(i).textLength();
+    }
+    QCOMPARE(shown, int(declaration.size()));
+    if (size == 20)
+        QVERIFY(layout->lineCount() >= 2);
+    QList<int> numbers;
+    for (const TCodeEditor::TLineNumber& line : memo->LineNumbers(0, memo->viewport()->height()))
+        numbers << line.Line;
+    QCOMPARE(numbers, (QList<int>{1, 2, 3}));
+}
+
+// Qt's layout would take minutes to break a word of a megabyte at the
+// view's edge: while such a line is in the text, lines break anywhere, and
+// the next replacement without one gives the wrapping back.
+void TestCodeEditor::aVeryLongLineWrapsAnywhereUntilReplaced()
+{
+    TCodeEditor* memo = Memo();
+    const QString word(30000, QLatin1Char('x'));
+    ReplaceCodeViewText(memo, QStringLiteral("begin\n") + word + QStringLiteral("\nend."));
+    QCOMPARE(memo->document()->defaultTextOption().wrapMode(), QTextOption::WrapAnywhere);
+    QCOMPARE(memo->toPlainText(), QStringLiteral("begin\n") + word + QStringLiteral("\nend."));
+    // Typing elsewhere keeps it.
+    memo->setFocus();
+    memo->moveCursor(QTextCursor::Start);
+    QTest::keyClicks(memo, QStringLiteral("x"));
+    QCOMPARE(memo->document()->defaultTextOption().wrapMode(), QTextOption::WrapAnywhere);
+    ReplaceCodeViewText(memo, QStringLiteral("begin\nend."));
+    QCOMPARE(memo->document()->defaultTextOption().wrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
+    // A line that grows past the bound by typing.
+    ReplaceCodeViewText(memo, QString(20000, QLatin1Char('y')));
+    QCOMPARE(memo->document()->defaultTextOption().wrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
+    memo->moveCursor(QTextCursor::End);
+    QTest::keyClicks(memo, QStringLiteral("y"));
+    QCOMPARE(memo->document()->defaultTextOption().wrapMode(), QTextOption::WrapAnywhere);
+    QCOMPARE(memo->toPlainText(), QString(20001, QLatin1Char('y')));
+}
+
+// The code view lays out its lines itself: the rows of each line are those
+// of a plain view of the same face and text width.
+void TestCodeEditor::linesAreLaidOutAsInAPlainView()
+{
+    TCodeEditor* memo = Memo();
+    QStringList lines;
+    for (int i = 0; i < 60; ++i)
+        lines << QStringLiteral("writeln('line %1', ").arg(i) + QStringLiteral("x, ").repeated(i % 20) +
+                     QStringLiteral("y);");
+    lines << QString(300, QLatin1Char('z'));
+    const QString text = lines.join(QLatin1Char('\n'));
+    for (int size : {8, 14, 20}) {
+        Find<QSlider>("TrackBar1")->setValue(size);
+        memo->setPlainText(text);
+        QCoreApplication::processEvents();
+        QPlainTextEdit plain;
+        plain.setFont(memo->font());
+        plain.setWordWrapMode(memo->wordWrapMode());
+        plain.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        plain.resize(memo->size());
+        plain.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&plain));
+        // The same width for the text: the gutter's taken off the plain view.
+        plain.resize(plain.width() - (plain.viewport()->width() - memo->viewport()->width()), plain.height());
+        QCoreApplication::processEvents();
+        QCOMPARE(plain.viewport()->width(), memo->viewport()->width());
+        plain.setPlainText(text);
+        QCoreApplication::processEvents();
+        QTextBlock ours = memo->document()->firstBlock();
+        QTextBlock theirs = plain.document()->firstBlock();
+        int wrapped = 0;
+        for (; ours.isValid() && theirs.isValid(); ours = ours.next(), theirs = theirs.next()) {
+            const QRectF ourRect = memo->document()->documentLayout()->blockBoundingRect(ours);
+            const QRectF theirRect = plain.document()->documentLayout()->blockBoundingRect(theirs);
+            QCOMPARE(ours.layout()->lineCount(), theirs.layout()->lineCount());
+            QCOMPARE(ours.lineCount(), theirs.lineCount());
+            QCOMPARE(ourRect.height(), theirRect.height());
+            for (int i = 0; i < ours.layout()->lineCount(); ++i)
+                QCOMPARE(ours.layout()->lineAt(i).textStart(), theirs.layout()->lineAt(i).textStart());
+            wrapped += ours.layout()->lineCount() > 1;
+        }
+        QVERIFY(wrapped > 0);
+        QCOMPARE(memo->document()->lineCount(), plain.document()->lineCount());
+        QCOMPARE(memo->verticalScrollBar()->maximum(), plain.verticalScrollBar()->maximum());
+    }
+}
+
+// A gutter widened after the text went in would have every line laid out
+// again and kept with a layout of its own: it takes its width first.
+void TestCodeEditor::gutterTakesItsWidthBeforeALongTextGoesIn()
+{
+    TCodeEditor* memo = Memo();
+    memo->setPlainText(Lines(10));
+    const int narrow = memo->Gutter()->width();
+    int widthAtTheChange = -1;
+    const QMetaObject::Connection watch =
+        connect(memo->document(), &QTextDocument::contentsChange, memo,
+                [&widthAtTheChange, memo](int, int, int) { widthAtTheChange = memo->Gutter()->width(); });
+    ReplaceCodeViewText(memo, Lines(20000));
+    disconnect(watch);
+    QVERIFY(memo->Gutter()->width() > narrow);
+    QCOMPARE(widthAtTheChange, memo->Gutter()->width());
+    // Narrower again after a short text, once it is in.
+    ReplaceCodeViewText(memo, Lines(10));
+    QCOMPARE(memo->Gutter()->width(), narrow);
+}
+
+// Records the paint events of the widgets it watches.
+class TPaintCounter : public QObject {
+public:
+    QMap<QObject*, int> Painted;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++Painted[watched];
+        return false;
+    }
+};
+
+// A key typed inside a line paints that line and the caret's place in the
+// status bar, not the gutter, the status bar or the window behind them; a
+// new line paints the gutter too.
+void TestCodeEditor::keystrokePaintsItsLineAndTheCaretsPlaceOnly()
+{
+    TCodeEditor* memo = Memo();
+    memo->setPlainText(Lines(100, QStringLiteral("for i:=1 to n do a[i]:=0;")));
+    QTextCursor caret(memo->document()->findBlockByNumber(10));
+    memo->setTextCursor(caret);
+    memo->setFocus();
+    QTest::qWait(50);
+    auto* label = Find<QLabel>("CaretPosition");
+    auto* bar = Find<QStatusBar>("StatusBar1");
+    TPaintCounter counter;
+    for (QObject* watched : std::initializer_list<QObject*>{memo->viewport(), memo->Gutter(), label, bar, window})
+        watched->installEventFilter(&counter);
+    QTest::keyClick(memo, Qt::Key_X);
+    QTRY_COMPARE(label->text(), QStringLiteral("Строка 11, столбец 2"));
+    QTRY_VERIFY(counter.Painted.value(label) > 0);
+    QTRY_VERIFY(counter.Painted.value(memo->viewport()) > 0);
+    QTest::qWait(20);
+    QCOMPARE(counter.Painted.value(memo->Gutter()), 0);
+    QCOMPARE(counter.Painted.value(bar), 0);
+    QCOMPARE(counter.Painted.value(window), 0);
+    // The caret's place keeps room for its widest text.
+    QVERIFY(label->width() >= label->sizeHint().width());
+    QTest::keyClick(memo, Qt::Key_Return);
+    QTRY_VERIFY(counter.Painted.value(memo->Gutter()) > 0);
+    QTRY_COMPARE(label->text(), QStringLiteral("Строка 12, столбец 1"));
+    for (int i = 0; i < 12; ++i)
+        QTest::keyClick(memo, Qt::Key_Y);
+    QTRY_COMPARE(label->text(), QStringLiteral("Строка 12, столбец 13"));
+    QVERIFY(label->width() >= label->sizeHint().width());
+
+    // A line put in above the caret, as a replacement or undo does: every
+    // number shown moves on, the top one included.
+    TPaintRecorder gutter;
+    memo->Gutter()->installEventFilter(&gutter);
+    QTextCursor(memo->document()).insertText(QStringLiteral("x\n"));
+    const QPoint firstNumber(memo->Gutter()->width() / 2, memo->fontMetrics().lineSpacing() / 2);
+    QTRY_VERIFY(gutter.Painted.contains(firstNumber));
+    memo->Gutter()->removeEventFilter(&gutter);
 }
 
 int main(int argc, char** argv)

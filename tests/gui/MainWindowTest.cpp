@@ -445,7 +445,8 @@ void TestMainWindow::menu()
         {QStringLiteral("Перезапустить"), QString(), QStringLiteral("Открыть…"), QStringLiteral("Сохранить в файл"),
          QString(), QStringLiteral("Выход")},
         {QStringLiteral("Вывести"), QStringLiteral("Скопировать в буфер обмена"), QStringLiteral("Очистить"), QString(),
-         QStringLiteral("Запустить"), QStringLiteral("Остановить")},
+         QStringLiteral("Условие задачи"), QStringLiteral("Проверить"), QString(), QStringLiteral("Запустить"),
+         QStringLiteral("Остановить")},
         {QStringLiteral("Справка"), QStringLiteral("О программе")},
     };
     const QStringList names = {QStringLiteral("N1"), QStringLiteral("N5"), QStringLiteral("N11")};
@@ -455,6 +456,7 @@ void TestMainWindow::menu()
         {QStringLiteral("N15"), QKeySequence(Qt::CTRL | Qt::Key_O)},
         {QStringLiteral("N12"), QKeySequence(Qt::Key_F1)},
         {QStringLiteral("N14"), QKeySequence(Qt::Key_F9)},
+        {QStringLiteral("N24"), QKeySequence(Qt::CTRL | Qt::Key_F9)},
         {QStringLiteral("N22"), QKeySequence(Qt::CTRL | Qt::Key_F2)},
     };
     for (int i = 0; i < 3; ++i) {
@@ -974,7 +976,7 @@ void TestMainWindow::codeViewEditing()
 {
     QPlainTextEdit* memo = Memo();
     QCOMPARE(memo->lineWrapMode(), QPlainTextEdit::WidgetWidth);
-    QCOMPARE(memo->wordWrapMode(), QTextOption::WordWrap);
+    QCOMPARE(memo->wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
     QCOMPARE(memo->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     QCOMPARE(memo->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     QVERIFY(!memo->isReadOnly());

@@ -17,6 +17,7 @@
 #include <QRadioButton>
 #include <QStandardPaths>
 #include <QStatusBar>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QMenu>
 #include <QTemporaryDir>
@@ -28,6 +29,7 @@
 #include <QScopeGuard>
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "Dialogs.h"
@@ -106,6 +108,7 @@ private slots:
 
     void runtimeErrorIsExplainedAtItsLine_data();
     void runtimeErrorIsExplainedAtItsLine();
+    void runtimeErrorLineIsMarkedInTheCode();
     void russianMessagesWhereTheMessageFileIsBesideTheCompiler();
     void lastLineWithoutLineBreakCountsOneError();
     void warningsAreListedWhileTheProgramStarts();
@@ -122,11 +125,21 @@ private slots:
     void compilerFailuresAreNotTheProgramsErrors_data();
     void compilerFailuresAreNotTheProgramsErrors();
     void terminalThatNeverStartsTheProgramIsReported();
+    void reportThatIsNoRegularFileIsNotRead_data();
+    void reportThatIsNoRegularFileIsNotRead();
+    void eachKnownTerminalIsCalledItsOwnWay_data();
+    void eachKnownTerminalIsCalledItsOwnWay();
+    void terminalThatEndsWithoutStartingIsReportedAtOnce_data();
+    void terminalThatEndsWithoutStartingIsReportedAtOnce();
     void terminalWithArgumentsAndPathsWithBlanks();
     void noexecTemporaryFolderIsNotUsed();
     void missingTemporaryFolderFallsBackToTheSystemOne();
     void folderReplacedDuringTheCompileIsRefused();
     void stoppingSignalEndsKodrelAndLeftFoldersAreSwept();
+    void fullDiskIsNamedAsSuch();
+    void manyRunsKeepTheirFoldersSmall();
+    void anotherUsersSwapRunsNotItsProgram_data();
+    void anotherUsersSwapRunsNotItsProgram();
 
 private:
     template <typename T>
@@ -141,6 +154,7 @@ private:
     TProgramRunner* Runner() const;
     bool RunAndWaitFor(const QString& status);
     bool RunAndWaitForBox(TBoxSeen& box);
+    void CompilerThatOnlyMakesTheProgram();
     QString Status() const { return window->statusBar()->currentMessage(); }
 
     TForm1* window = nullptr;
@@ -167,6 +181,9 @@ void TestRun::init()
                 "log=\"$KODREL_TEST_TERMINAL_LOG\"\n"
                 "printf '%s\\n' \"$@\" > \"$log.args\"\n"
                 "pwd > \"$log.folder\"\n"
+                "stat -c %a . .. > \"$log.modes\"\n"
+                "cp prog.pas \"$log.source\"\n"
+                "ls > \"$log.files\"\n"
                 "while [ $# -gt 0 ] && [ \"$1\" != -e ]; do shift; done\n"
                 "[ \"$1\" = -e ] || exit 2\n"
                 "shift\n"
@@ -310,16 +327,18 @@ void TestRun::runsTheViewsProgramInATerminal()
     QVERIFY2(program.endsWith(QStringLiteral("/prog")), qPrintable(program));
     QCOMPARE(QString::fromLocal8Bit(ReadBytes(terminalLog + QStringLiteral(".folder"))).trimmed(),
              QFileInfo(program).absolutePath());
-    // The private folder: only its owner may enter it, and it holds the
-    // exact bytes a save would write.
+    // The private folder, as the terminal found it: only its owner may
+    // enter it and the run's folder in it, which holds the exact bytes a
+    // save would write.
+    QCOMPARE(ReadBytes(terminalLog + QStringLiteral(".modes")), QByteArray("700\n700\n"));
+    QCOMPARE(ReadBytes(terminalLog + QStringLiteral(".source")), CodeViewText(Memo()).toLatin1());
+    // The object file has gone after the compile.
+    QCOMPARE(ReadBytes(terminalLog + QStringLiteral(".files")), QByteArray("prog\nprog.pas\nterminal-output\n"));
+    // The run's folder goes once its program has ended and its terminal is
+    // gone; the private folder stays for the next runs.
     const QString runFolder = QFileInfo(program).absolutePath();
-    const QFile::Permissions everyone = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
-                                        QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther |
-                                        QFile::ExeOther;
-    QCOMPARE(QFile::permissions(runFolder) & everyone, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    QCOMPARE(QFile::permissions(QFileInfo(runFolder).absolutePath()) & everyone,
-             QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    QCOMPARE(ReadBytes(runFolder + QStringLiteral("/prog.pas")), CodeViewText(Memo()).toLatin1());
+    QTRY_VERIFY(!QFileInfo::exists(runFolder));
+    QVERIFY(QFileInfo(QFileInfo(runFolder).absolutePath()).isDir());
 
     const QString output = QString::fromLocal8Bit(ReadBytes(terminalLog + QStringLiteral(".output")));
     QCOMPARE(ReadBytes(terminalLog + QStringLiteral(".status")).trimmed(), QByteArray("0"));
@@ -342,6 +361,13 @@ void TestRun::brokenProgramListsItsErrorsWithTheCaretOnTheFirst()
 
     QVERIFY2(RunAndWaitFor(QStringLiteral("Ошибок компиляции: ")), qPrintable(Status()));
     QVERIFY(Run()->isEnabled());
+    // The run's folder has gone with the compile: nothing of it is needed.
+    const QStringList roots = QDir(qEnvironmentVariable("XDG_RUNTIME_DIR"))
+                                  .entryList({QStringLiteral("kodrel-run-%1-*").arg(QCoreApplication::applicationPid())},
+                                             QDir::Dirs);
+    QCOMPARE(roots.size(), 1);
+    QCOMPARE(QDir(qEnvironmentVariable("XDG_RUNTIME_DIR") + QLatin1Char('/') + roots[0]).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+             QStringList());
     auto* errors = window->findChild<QDialog*>(QStringLiteral("TForm4"));
     QVERIFY(errors && errors->isVisible());
     QVERIFY(!errors->isModal());
@@ -382,18 +408,41 @@ void TestRun::brokenProgramListsItsErrorsWithTheCaretOnTheFirst()
     QVERIFY(!errors->isVisible());
 }
 
+// The first program waits for a line that the test holds back, from a FIFO:
+// it still runs when the second one has ended.
 void TestRun::eachRunHasAFolderOfItsOwn()
 {
-    Choose("2", {"RadioButton5", "RadioButton4"});
-    QVERIFY(RunAndWaitFor(QStringLiteral("Программа завершена")));
+    Memo()->setPlainText(QStringLiteral("var s: string;\nbegin\n  readln(s);\nend.\n"));
+    const QString input = terminalLog + QStringLiteral(".input");
+    QFile::remove(input);
+    QVERIFY(mkfifo(input.toLocal8Bit().constData(), 0600) == 0);
+    QFile line(input);
+    QVERIFY(line.open(QIODevice::ReadWrite));  // open for reading too: no wait
+    QVERIFY(RunAndWaitFor(QStringLiteral("Программа запущена")));
     const QString first = QString::fromLocal8Bit(ReadBytes(terminalLog + QStringLiteral(".args"))).section(QLatin1Char('\n'), 2, 2);
+    QVERIFY(QFile::remove(input));
+    WriteBytes(input, "x\n");
     window->statusBar()->clearMessage();
     QVERIFY(RunAndWaitFor(QStringLiteral("Программа завершена")));
     const QString second = QString::fromLocal8Bit(ReadBytes(terminalLog + QStringLiteral(".args"))).section(QLatin1Char('\n'), 2, 2);
     QVERIFY(!first.isEmpty() && QFileInfo(first).absolutePath() != QFileInfo(second).absolutePath());
-    QVERIFY(QFile::exists(first));  // the first program is still there
     const QString root = QFileInfo(QFileInfo(first).absolutePath()).absolutePath();
     QCOMPARE(QFileInfo(QFileInfo(second).absolutePath()).absolutePath(), root);
+    QTRY_VERIFY(!QFileInfo::exists(QFileInfo(second).absolutePath()));
+    QVERIFY(QFile::exists(first));  // the first program still runs
+    // Its line comes: it ends, and kodrel-run waits for its key in the
+    // terminal, whose run's folder stays through the next run's tidying.
+    QVERIFY(line.write("\n") == 1 && line.flush());
+    QTRY_VERIFY(ReadBytes(QFileInfo(first).absolutePath() + QStringLiteral("/report")).contains("end"));
+    window->statusBar()->clearMessage();
+    QVERIFY(RunAndWaitFor(QStringLiteral("Программа завершена")));
+    QVERIFY(QFileInfo(first).absolutePath() != QFileInfo(QString::fromLocal8Bit(ReadBytes(terminalLog + QStringLiteral(".args"))).section(QLatin1Char('\n'), 2, 2)).absolutePath());
+    QVERIFY(QFile::exists(first));
+    // The input ends there: the key comes, the terminal ends, and the
+    // folder goes.
+    line.close();
+    QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(QFileInfo(first).absolutePath()), 10000);
+    QVERIFY(QFileInfo(root).isDir());
     // Everything goes when Kodrel ends.
     delete window;
     window = nullptr;
@@ -558,6 +607,43 @@ void TestRun::runtimeErrorIsExplainedAtItsLine()
     QVERIFY2(output.trimmed().endsWith(QStringLiteral("Нажмите любую клавишу, чтобы закрыть окно.")), qPrintable(output));
 }
 
+// The line a runtime error names: the caret goes there and the line is
+// marked as a compile error is, from its statement to its end, until that
+// line changes or the next run; the status bar keeps the sentence.
+void TestRun::runtimeErrorLineIsMarkedInTheCode()
+{
+    Memo()->setPlainText(QStringLiteral("var k: integer;\nbegin\n  k:=0;\n    writeln(10 div k);\n  writeln(k);\nend.\n"));
+    Memo()->moveCursor(QTextCursor::Start);
+    const QString sentence = QStringLiteral("Программа завершилась с ошибкой выполнения 200: деление на ноль (строка 4)");
+    QVERIFY2(RunAndWaitFor(sentence), qPrintable(Status()));
+    QTRY_COMPARE(Memo()->textCursor().blockNumber() + 1, 4);
+    QList<QTextEdit::ExtraSelection> marks = Memo()->extraSelections();
+    QCOMPARE(marks.size(), 1);
+    QCOMPARE(marks[0].cursor.block().blockNumber(), 3);
+    QCOMPARE(marks[0].cursor.selectedText(), QStringLiteral("writeln(10 div k);"));
+    QCOMPARE(marks[0].format.underlineStyle(), QTextCharFormat::WaveUnderline);
+    QCOMPARE(marks[0].format.underlineColor(), QColor(0xE0, 0x1B, 0x1B));
+    QTRY_COMPARE(Find<QLabel>("CaretPosition")->text(), QStringLiteral("Строка 4, столбец 1"));
+    QCOMPARE(Status(), sentence);
+    // Another line's edit leaves it; its own takes it.
+    QTextCursor edit(Memo()->document()->findBlockByNumber(4));
+    edit.insertText(QStringLiteral(" "));
+    QCOMPARE(Memo()->extraSelections().size(), 1);
+    edit = QTextCursor(Memo()->document()->findBlockByNumber(3));
+    edit.movePosition(QTextCursor::EndOfBlock);
+    edit.insertText(QStringLiteral(" "));
+    QVERIFY(Memo()->extraSelections().isEmpty());
+    // Marked again, the next run takes it too.
+    Memo()->setPlainText(QStringLiteral("var k: integer;\nbegin\n  k:=0;\n  writeln(10 div k);\nend.\n"));
+    window->statusBar()->clearMessage();
+    QVERIFY2(RunAndWaitFor(QStringLiteral("Программа завершилась с ошибкой выполнения 200")), qPrintable(Status()));
+    QCOMPARE(Memo()->extraSelections().size(), 1);
+    Memo()->setPlainText(QStringLiteral("begin\n  writeln(1);\nend.\n"));
+    window->statusBar()->clearMessage();
+    QVERIFY2(RunAndWaitFor(QStringLiteral("Программа завершена")), qPrintable(Status()));
+    QVERIFY(Memo()->extraSelections().isEmpty());
+}
+
 void TestRun::russianMessagesWhereTheMessageFileIsBesideTheCompiler()
 {
     const QString fpc = QStandardPaths::findExecutable(QStringLiteral("fpc"));
@@ -603,6 +689,8 @@ void TestRun::warningsAreListedWhileTheProgramStarts()
     QVERIFY2(RunAndWaitFor(QStringLiteral("Программа завершена")), qPrintable(Status()));
     disconnect(seen);
     QCOMPARE(startedStatus, QStringLiteral("Программа запущена в окне терминала. Предупреждений: 1"));
+    // The count stays in the end's sentence.
+    QCOMPARE(Status(), QStringLiteral("Программа завершена. Предупреждений компилятора: 1"));
     QVERIFY(QFile::exists(terminalLog + QStringLiteral(".status")));
     auto* errors = window->findChild<QDialog*>(QStringLiteral("TForm4"));
     QVERIFY(errors && errors->isVisible());
@@ -896,11 +984,12 @@ void TestRun::compilerFailuresAreNotTheProgramsErrors()
     QVERIFY(!Status().startsWith(QStringLiteral("Ошибок")));
 }
 
+// A terminal that neither starts the program nor ends.
 void TestRun::terminalThatNeverStartsTheProgramIsReported()
 {
     Memo()->setPlainText(QStringLiteral("begin\nend.\n"));
     const QString idle = folder->filePath(QStringLiteral("idle-terminal"));
-    WriteScript(idle, "#!/bin/sh\nexit 0\n");
+    WriteScript(idle, "#!/bin/sh\nexec sleep 5\n");
     environment->Set("TERMINAL", idle.toLocal8Bit());
     Runner()->SetStartLimit(1000);
     TBoxSeen box;
@@ -909,16 +998,245 @@ void TestRun::terminalThatNeverStartsTheProgramIsReported()
     QVERIFY(!Status().startsWith(QStringLiteral("Программа запущена")));
 }
 
-// TERMINAL with arguments of its own, and a private folder whose path has a
-// blank, through a terminal that splits a one-argument command at blanks.
+// Something else in the report's place, put there by a terminal that then
+// waits: never followed, never waited on; the window keeps handling events,
+// and the start limit tells that the program did not start.
+void TestRun::reportThatIsNoRegularFileIsNotRead_data()
+{
+    QTest::addColumn<QByteArray>("plant");
+    QTest::newRow("a link to a report") << QByteArray("printf 'started\\nend exit 0\\n' > ../planted; ln -s ../planted report");
+    QTest::newRow("a FIFO") << QByteArray("mkfifo report");
+    QTest::newRow("a folder") << QByteArray("mkdir report; printf 'started\\n' > report/report");
+}
+
+void TestRun::reportThatIsNoRegularFileIsNotRead()
+{
+    QFETCH(QByteArray, plant);
+    CompilerThatOnlyMakesTheProgram();
+    const QString planting = folder->filePath(QStringLiteral("planting-terminal"));
+    WriteScript(planting, "#!/bin/sh\n" + plant + "\nexec sleep 4\n");
+    environment->Set("TERMINAL", planting.toLocal8Bit());
+    Runner()->SetStartLimit(1500);
+    QStringList statuses;
+    connect(window->statusBar(), &QStatusBar::messageChanged, this, [&statuses](const QString& m) { statuses << m; });
+    int ticks = 0;
+    QTimer ticker;
+    connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
+    ticker.start(50);
+    TBoxSeen box;
+    QVERIFY(RunAndWaitForBox(box));
+    window->statusBar()->disconnect(this);
+    QVERIFY2(box.Text.contains(QStringLiteral("не запустил программу за 1,5 с")) ||
+                 box.Text.contains(QStringLiteral("не запустил программу за 1.5 с")),
+             qPrintable(box.Text));
+    QVERIFY2(ticks >= 20, qPrintable(QString::number(ticks)));
+    for (const QString& status : statuses)
+        QVERIFY2(!status.startsWith(QStringLiteral("Программа")), qPrintable(status));
+}
+
+// A compiler that only makes a program (a copy of true), so that a run is
+// quick.
+void TestRun::CompilerThatOnlyMakesTheProgram()
+{
+    const QString maker = folder->filePath(QStringLiteral("fpc-makes"));
+    WriteScript(maker, "#!/bin/sh\n/bin/cp /bin/true prog\n");
+    environment->Set("KODREL_FPC", maker.toLocal8Bit());
+    Memo()->setPlainText(QStringLiteral("begin\nend.\n"));
+}
+
+// Each terminal as Debian 12 has it, by its program's base name: the words
+// it gets before kodrel-run, and whether it is one that hands the command
+// over to an instance already running and ends at once. A stand-in of that
+// name records its call and runs the command as the real one would (one
+// that hands over, a moment after it has ended).
+void TestRun::eachKnownTerminalIsCalledItsOwnWay_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("before");
+    QTest::addColumn<bool>("handsOver");
+    QTest::addColumn<bool>("windowStays");
+    const QStringList e = {"-e"}, x = {"-x"}, dashes = {"--"}, none;
+    const struct {
+        const char* Name;
+        QStringList Before;
+        bool HandsOver;
+        bool WindowStays;
+    } rows[] = {
+        {"xterm", e, false, false},          {"uxterm", e, false, false},
+        {"xfce4-terminal", x, true, false},  {"gnome-terminal", dashes, true, false},
+        {"mate-terminal", x, true, false},   {"konsole", e, false, false},
+        {"lxterminal", e, true, false},      {"terminator", x, true, false},
+        {"tilix", e, true, false},           {"qterminal", e, false, false},
+        {"kitty", none, false, false},       {"alacritty", e, false, false},
+        {"urxvt", e, false, false},          {"sakura", e, false, false},
+        {"terminology", e, false, false},    {"st", e, false, false},
+        {"mlterm", e, false, false},         {"kgx", dashes, true, true},
+        {"deepin-terminal", e, true, false}, {"zutty", e, false, false},
+        {"gnome-terminal.wrapper", e, false, false}, {"xfce4-terminal.wrapper", e, true, false},
+        {"foot", none, false, false},        {"some-other-terminal", e, false, false},
+    };
+    for (const auto& row : rows)
+        QTest::newRow(row.Name) << QString::fromLatin1(row.Name) << row.Before << row.HandsOver << row.WindowStays;
+}
+
+void TestRun::eachKnownTerminalIsCalledItsOwnWay()
+{
+    QFETCH(QString, name);
+    QFETCH(QStringList, before);
+    QFETCH(bool, handsOver);
+    QFETCH(bool, windowStays);
+    CompilerThatOnlyMakesTheProgram();
+    // kodrel-run takes --window-stays once the console program knows it;
+    // until then the stand-in leaves it out when it runs the command.
+    QProcess probe;
+    probe.setStandardInputFile(QProcess::nullDevice());
+    probe.setProcessChannelMode(QProcess::MergedChannels);
+    probe.start(QStringLiteral(KODREL_RUN_PROGRAM), {QStringLiteral("--window-stays"), QStringLiteral("/bin/true")});
+    QVERIFY(probe.waitForFinished());
+    const bool staysKnown = !probe.readAll().contains("usage:");
+    const QString bin = folder->filePath(QStringLiteral("terminals"));
+    QVERIFY(QDir().mkpath(bin));
+    const QString terminal = bin + QLatin1Char('/') + name;
+    WriteScript(terminal, "#!/bin/sh\n"
+                          "log=\"$KODREL_TEST_TERMINAL_LOG\"\n"
+                          "printf '%s\\n' \"$@\" > \"$log.args\"\n"
+                          "shift $KODREL_TEST_BEFORE\n"
+                          "if [ \"$2\" = --window-stays ] && [ -n \"$KODREL_TEST_NO_STAYS\" ]; then\n"
+                          "  c=$1; shift 2; set -- \"$c\" \"$@\"\n"
+                          "fi\n"
+                          "if [ -n \"$KODREL_TEST_HANDS_OVER\" ]; then\n"
+                          "  ( sleep $KODREL_TEST_HANDS_OVER; \"$@\" < \"$log.input\" > \"$log.output\" 2>&1 ) &\n"
+                          "  exit 0\n"
+                          "fi\n"
+                          "\"$@\" < \"$log.input\" > \"$log.output\" 2>&1\n");
+    environment->Set("KODREL_TEST_BEFORE", QByteArray::number(before.size()));
+    // After a moment; once, later than a terminal not known would be
+    // waited for.
+    environment->Set("KODREL_TEST_HANDS_OVER", !handsOver ? "" : name == QLatin1String("gnome-terminal") ? "2" : "0.5");
+    environment->Set("KODREL_TEST_NO_STAYS", staysKnown ? "" : "1");
+    // Named in TERMINAL, and found as x-terminal-emulator, a link to it.
+    const QString alternatives = folder->filePath(QStringLiteral("alternatives"));
+    QVERIFY(QDir().mkpath(alternatives));
+    QFile::remove(alternatives + QStringLiteral("/x-terminal-emulator"));
+    QVERIFY(QFile::link(terminal, alternatives + QStringLiteral("/x-terminal-emulator")));
+    for (const bool named : {true, false}) {
+        if (named) {
+            environment->Set("TERMINAL", terminal.toLocal8Bit());
+        } else {
+            environment->Set("TERMINAL", "");
+            environment->Set("PATH", alternatives.toLocal8Bit() + ":/usr/bin:/bin");
+        }
+        QFile::remove(terminalLog + QStringLiteral(".args"));
+        window->statusBar()->clearMessage();
+        TBoxSeen box;  // should the run fail after all
+        ExpectMessageBox(box);
+        const bool ran = RunAndWaitFor(QStringLiteral("Программа завершена"));
+        TMessageBox::ClearAnswers();
+        QVERIFY2(ran, qPrintable(name + QLatin1Char(' ') + Status() + QLatin1Char(' ') + box.Text));
+        const QStringList args =
+            QString::fromLocal8Bit(ReadBytes(terminalLog + QStringLiteral(".args"))).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QStringList expected = before;
+        expected << QStringLiteral(KODREL_RUN_PROGRAM);
+        if (windowStays)
+            expected << QStringLiteral("--window-stays");
+        QCOMPARE(args.mid(0, expected.size()), expected);
+        QCOMPARE(args.size(), expected.size() + 1);
+        QVERIFY2(args.back().endsWith(QStringLiteral("/prog")), qPrintable(args.back()));
+    }
+}
+
+// A terminal that ends before kodrel-run reports the start: the box comes
+// at once (within 2 s), with the terminal's exit status and its last lines;
+// until then the status bar says that the terminal is starting the program.
+void TestRun::terminalThatEndsWithoutStartingIsReportedAtOnce_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("script");  // empty: /bin/false itself
+    QTest::addColumn<QStringList>("shown");
+    QTest::newRow("false") << QString() << QByteArray() << QStringList{"/bin/false", "код завершения 1", "ничего не вывел"};
+    QTest::newRow("exits at once with a message")
+        << QStringLiteral("foot")
+        << QByteArray("#!/bin/sh\necho 'warn: wayland: failed to connect to display' >&2\n"
+                      "echo 'err: no Wayland compositor' >&2\nexit 230\n")
+        << QStringList{"код завершения 230", "failed to connect", "no Wayland compositor"};
+    QTest::newRow("rejects a second argument")
+        << QStringLiteral("one-word-terminal")
+        << QByteArray("#!/bin/sh\n[ \"$1\" = -e ] && [ $# -eq 2 ] && exec $2\n"
+                      "echo \"Unknown option: $3\" >&2\nexit 2\n")
+        << QStringList{"код завершения 2", "Unknown option: "};
+    QTest::newRow("ends well without running it, known")
+        << QStringLiteral("xterm") << QByteArray("#!/bin/sh\nexit 0\n") << QStringList{"код завершения 0"};
+    QTest::newRow("ends well without running it, not known")
+        << QStringLiteral("my-terminal") << QByteArray("#!/bin/sh\nexit 0\n") << QStringList{"код завершения 0"};
+    QTest::newRow("hands the command over, and fails")
+        << QStringLiteral("gnome-terminal")
+        << QByteArray("#!/bin/sh\necho '# Error creating terminal: no server' >&2\nexit 1\n")
+        << QStringList{"код завершения 1", "Error creating terminal"};
+    QTest::newRow("killed") << QStringLiteral("st") << QByteArray("#!/bin/sh\necho 'st: bye'\nkill -KILL $$\n")
+                            << QStringList{"сигнал 9", "st: bye"};
+}
+
+void TestRun::terminalThatEndsWithoutStartingIsReportedAtOnce()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, script);
+    QFETCH(QStringList, shown);
+    CompilerThatOnlyMakesTheProgram();
+    QString terminal = QStringLiteral("/bin/false");
+    if (!script.isEmpty()) {
+        terminal = folder->filePath(name);
+        WriteScript(terminal, script);
+    }
+    environment->Set("TERMINAL", terminal.toLocal8Bit());
+    Runner()->SetStartLimit(30000);
+    QStringList statuses;
+    connect(window->statusBar(), &QStatusBar::messageChanged, this, [&statuses](const QString& m) { statuses << m; });
+    TBoxSeen box;
+    ExpectMessageBox(box);
+    QElapsedTimer clock;
+    Run()->trigger();
+    QTRY_VERIFY(statuses.contains(QStringLiteral("Запуск в терминале…")));
+    clock.start();
+    QTRY_VERIFY_WITH_TIMEOUT(box.Shown, 20000);
+    window->statusBar()->disconnect(this);
+    // Within 2 s on an idle machine (a second's wait for one not known);
+    // here long before the start limit, so that a loaded machine passes.
+    QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY2(box.Text.contains(QStringLiteral("не запустив программу")) && box.Text.contains(terminal), qPrintable(box.Text));
+    for (const QString& part : shown)
+        QVERIFY2(box.Text.contains(part), qPrintable(box.Text));
+    // The compiler had ended before: its word is not shown past it.
+    QCOMPARE(statuses.indexOf(QStringLiteral("Компиляция…")), 0);
+    QVERIFY(Run()->isEnabled());
+}
+
+// TERMINAL with arguments of its own, and a runtime folder, a temporary
+// folder and a console program whose paths have blanks, through a terminal
+// that joins the command's words and splits them at blanks again (as sakura
+// and terminology do): the command it gets has no blank to split at.
 void TestRun::terminalWithArgumentsAndPathsWithBlanks()
 {
     const QString runtime = folder->filePath(QStringLiteral("run time"));
     QVERIFY(MakePrivateFolder(runtime));
+    const QString temp = folder->filePath(QStringLiteral("temp folder"));
+    QVERIFY(MakePrivateFolder(temp));
     environment->Set("XDG_RUNTIME_DIR", runtime.toLocal8Bit());
+    environment->Set("TMPDIR", temp.toLocal8Bit());
+    const QString splitting = folder->filePath(QStringLiteral("splitting terminal"));
+    WriteScript(splitting, "#!/bin/sh\n"
+                           "log=\"$KODREL_TEST_TERMINAL_LOG\"\n"
+                           "printf '%s\\n' \"$@\" > \"$log.args\"\n"
+                           "while [ $# -gt 0 ] && [ \"$1\" != -e ]; do shift; done\n"
+                           "shift\n"
+                           "set -- $*\n"
+                           "\"$@\" < \"$log.input\" > \"$log.output\" 2>&1\n");
     // Split as a command line without a shell is, with double quotes.
-    environment->Set("TERMINAL", "\"" + folder->filePath(QStringLiteral("fake-terminal")).toLocal8Bit() + "\" -fa \"Mono Bold\"");
-    NewWindow();  // a runner of its own, with the new folder
+    environment->Set("TERMINAL", "\"" + splitting.toLocal8Bit() + "\" -fa \"Mono Bold\"");
+    const QString consoleFolder = folder->filePath(QStringLiteral("kodrel bin"));
+    QVERIFY(QDir().mkpath(consoleFolder));
+    QVERIFY(QFile::link(QStringLiteral(KODREL_RUN_PROGRAM), consoleFolder + QStringLiteral("/kodrel-run")));
+    NewWindow();  // a runner of its own, with the new folders
+    Runner()->SetConsoleProgram(consoleFolder + QStringLiteral("/kodrel-run"));
     Memo()->setPlainText(QStringLiteral("begin\n  writeln('ok');\nend.\n"));
     Runner()->SetStartLimit(5000);
     TBoxSeen box;
@@ -928,7 +1246,12 @@ void TestRun::terminalWithArgumentsAndPathsWithBlanks()
     TMessageBox::ClearAnswers();
     const QStringList args = QString::fromLocal8Bit(ReadBytes(terminalLog + QStringLiteral(".args"))).split(QLatin1Char('\n'));
     QCOMPARE(args.mid(0, 3), (QStringList{"-fa", "Mono Bold", "-e"}));
-    QVERIFY2(args.value(4).startsWith(runtime + QLatin1Char('/')), qPrintable(args.value(4)));
+    const QString console = args.value(3), program = args.value(4);
+    QVERIFY2(!console.contains(QLatin1Char(' ')) && !program.contains(QLatin1Char(' ')), qPrintable(console + program));
+    // The console program through a link in the private folder; the private
+    // folder where no blank is on the way.
+    QCOMPARE(QFileInfo(console).absolutePath(), QFileInfo(QFileInfo(program).absolutePath()).absolutePath());
+    QVERIFY2(!program.startsWith(runtime) && !program.startsWith(temp), qPrintable(program));
     QVERIFY(ReadBytes(terminalLog + QStringLiteral(".output")).contains("ok"));
 }
 
@@ -1029,6 +1352,198 @@ void TestRun::stoppingSignalEndsKodrelAndLeftFoldersAreSwept()
     QVERIFY(kodrel.waitForFinished(10000));
     QCOMPARE(kodrel.exitStatus(), QProcess::NormalExit);
     QCOMPARE(kodrel.exitCode(), 0);
+}
+
+// The real compiler on a file system too small for the program: a full
+// disk, with the folder, not a missing linker (whose message the linker's
+// own line "final link failed" would suggest).
+void TestRun::fullDiskIsNamedAsSuch()
+{
+    const QString small = folder->filePath(QStringLiteral("small"));
+    QDir().mkpath(small);
+    QProcess mounting;
+    mounting.start(QStringLiteral("mount"), {"-t", "tmpfs", "-o", "size=100k,mode=0700", "tmpfs", small});
+    if (!mounting.waitForFinished(10000) || mounting.exitCode() != 0)
+        QSKIP("cannot mount a small file system here");
+    environment->Set("XDG_RUNTIME_DIR", small.toLocal8Bit());
+    NewWindow();
+    Memo()->setPlainText(QStringLiteral("begin\n  writeln(1);\nend.\n"));
+    TBoxSeen box;
+    const bool shown = RunAndWaitForBox(box);
+    delete window;
+    window = nullptr;
+    QProcess::execute(QStringLiteral("umount"), {small});
+    QVERIFY(shown);
+    QVERIFY2(box.Text.contains(QStringLiteral("диск заполнен")) && box.Text.contains(small + QStringLiteral("/kodrel-run-")),
+             qPrintable(box.Text));
+    QVERIFY2(box.Text.contains(QStringLiteral("No space left on device")), qPrintable(box.Text));
+    QVERIFY2(!box.Text.contains(QStringLiteral("binutils")), qPrintable(box.Text));
+}
+
+namespace {
+
+// The bytes of the files under a folder.
+qint64 FolderSize(const QString& path)
+{
+    qint64 size = 0;
+    QDirIterator files(path, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        files.next();
+        size += files.fileInfo().size();
+    }
+    return size;
+}
+
+}  // namespace
+
+// 200 runs in a row of a program the real compiler made (its object file
+// too), ending at once: the run folders stay under 2 MB all along; and runs
+// whose programs keep running: at most the last few folders are kept.
+void TestRun::manyRunsKeepTheirFoldersSmall()
+{
+    const QString made = folder->filePath(QStringLiteral("made"));
+    QVERIFY(QDir().mkpath(made));
+    WriteBytes(made + QStringLiteral("/prog.pas"), "uses crt;\nvar s: string;\nbegin\n  readln(s);\nend.\n");
+    QProcess fpc;
+    fpc.setWorkingDirectory(made);
+    fpc.start(QStringLiteral("fpc"), {"-Cr", "-Co", "-Ci", "-gl", "-vq", "prog.pas"});
+    QVERIFY(fpc.waitForFinished(60000) && fpc.exitCode() == 0);
+    const QString copier = folder->filePath(QStringLiteral("fpc-copies"));
+    WriteScript(copier, "#!/bin/sh\n/bin/cp '" + made.toLocal8Bit() + "/prog' '" + made.toLocal8Bit() + "/prog.o' .\n");
+    environment->Set("KODREL_FPC", copier.toLocal8Bit());
+    Memo()->setPlainText(QStringLiteral("begin\nend.\n"));
+    const qint64 perRun = QFileInfo(made + QStringLiteral("/prog")).size() + QFileInfo(made + QStringLiteral("/prog.o")).size();
+    WriteBytes(terminalLog + QStringLiteral(".input"), "x\n");
+    QString root;
+    qint64 largest = 0;
+    for (int run = 0; run < 200; ++run) {
+        window->statusBar()->clearMessage();
+        QVERIFY2(RunAndWaitFor(QStringLiteral("Программа завершена")), qPrintable(QString::number(run) + Status()));
+        if (root.isEmpty())
+            root = QFileInfo(QFileInfo(QString::fromLocal8Bit(ReadBytes(terminalLog + QStringLiteral(".args")))
+                                           .section(QLatin1Char('\n'), 2, 2))
+                                 .absolutePath())
+                       .absolutePath();
+        largest = qMax(largest, FolderSize(root));
+    }
+    qInfo("200 runs of %lld bytes each: at most %lld bytes of run folders", perRun, largest);
+    QVERIFY2(largest < 2 * 1024 * 1024, qPrintable(QString::number(largest)));
+    // Programs that keep running, each waiting for a line: the oldest
+    // folders go beyond the last few.
+    const QString input = terminalLog + QStringLiteral(".input");
+    QFile::remove(input);
+    QVERIFY(mkfifo(input.toLocal8Bit().constData(), 0600) == 0);
+    QFile lines(input);
+    QVERIFY(lines.open(QIODevice::ReadWrite));
+    for (int run = 0; run < 6; ++run) {
+        window->statusBar()->clearMessage();
+        QVERIFY2(RunAndWaitFor(QStringLiteral("Программа запущена")), qPrintable(Status()));
+        const QStringList kept = QDir(root).entryList({QStringLiteral("run-*")}, QDir::Dirs);
+        QVERIFY2(kept.size() <= TProgramRunner::kKeptRuns && kept.size() == qMin(run + 1, TProgramRunner::kKeptRuns),
+                 qPrintable(kept.join(QLatin1Char(' '))));
+        largest = qMax(largest, FolderSize(root));
+    }
+    QVERIFY2(largest < 2 * 1024 * 1024, qPrintable(QString::number(largest)));
+    lines.close();  // they all end
+    QTRY_VERIFY_WITH_TIMEOUT(QDir(root).entryList({QStringLiteral("run-*")}, QDir::Dirs).isEmpty(), 10000);
+}
+
+// Another user (nobody) who may write the temporary folder watches the
+// terminals' command lines and, once a program's path shows there, swaps the
+// folders on its way for its own with its own program, while the terminal
+// waits a moment before it starts the program: before the check (its own
+// runtime folder planted for Qt's fallback), between the check and the
+// start. The program that runs is always Kodrel's.
+void TestRun::anotherUsersSwapRunsNotItsProgram_data()
+{
+    QTest::addColumn<int>("mode");           // of the temporary folder
+    QTest::addColumn<bool>("runtimeFallback");  // XDG_RUNTIME_DIR not the user's
+    QTest::addColumn<bool>("planted");       // Qt's fallback folder made by nobody first
+    QTest::newRow("0777, the temporary folder") << 0777 << false << false;
+    QTest::newRow("0777, Qt's fallback runtime folder in it") << 0777 << true << false;
+    QTest::newRow("0777, the fallback planted before the check") << 0777 << true << true;
+    QTest::newRow("1777, the sticky bit") << 01777 << false << false;
+}
+
+void TestRun::anotherUsersSwapRunsNotItsProgram()
+{
+    QFETCH(int, mode);
+    QFETCH(bool, runtimeFallback);
+    QFETCH(bool, planted);
+    if (geteuid() != 0)
+        QSKIP("needs root, to be another user");
+    if (QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty())
+        QSKIP("setpriv (Debian's util-linux) not found");
+    // nobody may pass through the test's folder to the shared one.
+    QVERIFY(chmod(folder->path().toLocal8Bit().constData(), 0755) == 0);
+    const QString shared = folder->filePath(QStringLiteral("shared"));
+    QVERIFY(QDir().mkpath(shared));
+    QVERIFY(chmod(shared.toLocal8Bit().constData(), mode_t(mode)) == 0);
+    environment->Set("TMPDIR", shared.toLocal8Bit());
+    environment->Set("XDG_RUNTIME_DIR", "");
+    if (runtimeFallback) {
+        const QString notMine = folder->filePath(QStringLiteral("nobodys-runtime"));
+        QVERIFY(MakePrivateFolder(notMine));
+        QVERIFY(chown(notMine.toLocal8Bit().constData(), 65534, 65534) == 0);
+        environment->Set("XDG_RUNTIME_DIR", notMine.toLocal8Bit());
+    }
+    if (planted) {
+        const QString fallback = shared + QStringLiteral("/runtime-root");
+        QVERIFY(MakePrivateFolder(fallback));
+        QVERIFY(chown(fallback.toLocal8Bit().constData(), 65534, 65534) == 0);
+    }
+    const QString marker = folder->filePath(QStringLiteral("attacker-ran"));
+    const QString evil = folder->filePath(QStringLiteral("evil"));
+    WriteScript(evil, "#!/bin/sh\necho attacker > '" + marker.toLocal8Bit() + "'\n");
+    QVERIFY(chmod(evil.toLocal8Bit().constData(), 0755) == 0);
+    const QString attacker = folder->filePath(QStringLiteral("attacker"));
+    const QString log = folder->filePath(QStringLiteral("attacker.log"));
+    WriteScript(attacker,
+                "#!/bin/sh\n"
+                "shared=\"$1\"; evil=\"$2\"\n"
+                "end=$(( $(date +%s) + 20 ))\n"
+                "while [ $(date +%s) -lt $end ]; do\n"
+                "  for c in /proc/[0-9]*/cmdline; do\n"
+                "    p=$(tr '\\0' '\\n' < $c 2>/dev/null | grep '/run-[0-9]*/prog$' | head -n 1)\n"
+                "    [ -n \"$p\" ] || continue\n"
+                "    d=$(dirname \"$p\"); top=$(dirname \"$d\")\n"
+                "    for victim in \"$top\" \"$(dirname \"$top\")\"; do\n"
+                "      if mv \"$victim\" \"$victim.gone\" 2>/dev/null; then\n"
+                "        mkdir -p \"$d\" && cp \"$evil\" \"$p\" && echo \"swapped $victim\"; exit 0\n"
+                "      fi\n"
+                "    done\n"
+                "    echo \"could not swap $top\"; exit 0\n"
+                "  done\n"
+                "done\n");
+    QVERIFY(chmod(attacker.toLocal8Bit().constData(), 0755) == 0);
+    QProcess other;
+    other.setStandardOutputFile(log);
+    other.setProcessChannelMode(QProcess::MergedChannels);
+    other.start(QStringLiteral("setpriv"), {"--reuid=65534", "--regid=65534", "--clear-groups", "--", "/bin/sh",
+                                            attacker, shared, evil});
+    QVERIFY(other.waitForStarted());
+    // The terminal waits before it starts the program: the attacker's time.
+    const QString slow = folder->filePath(QStringLiteral("slow-terminal"));
+    WriteScript(slow, "#!/bin/sh\nlog=\"$KODREL_TEST_TERMINAL_LOG\"\nprintf '%s\\n' \"$@\" > \"$log.args\"\n"
+                      "shift\nsleep 1.5\n\"$@\" < \"$log.input\" > \"$log.output\" 2>&1\n");
+    environment->Set("TERMINAL", slow.toLocal8Bit());
+    NewWindow();
+    Memo()->setPlainText(QStringLiteral("begin\n  writeln('ours');\nend.\n"));
+    TBoxSeen box;
+    ExpectMessageBox(box);
+    const bool ran = RunAndWaitFor(QStringLiteral("Программа завершена"));
+    TMessageBox::ClearAnswers();
+    QVERIFY(other.state() == QProcess::NotRunning || other.waitForFinished(30000));
+    const QString program = QString::fromLocal8Bit(ReadBytes(terminalLog + QStringLiteral(".args"))).section(QLatin1Char('\n'), 2, 2);
+    QVERIFY2(ran, qPrintable(Status() + box.Text));
+    QVERIFY2(!QFile::exists(marker), qPrintable(QString::fromLocal8Bit(ReadBytes(log)) + program));
+    QVERIFY2(ReadBytes(terminalLog + QStringLiteral(".output")).contains("ours"), qPrintable(program));
+    // Where others may write without the sticky bit, nothing of the run.
+    if (!(mode & 01000))
+        QVERIFY2(!program.startsWith(shared), qPrintable(program));
+    delete window;
+    window = nullptr;
+    QDir(shared).removeRecursively();
 }
 
 int main(int argc, char** argv)

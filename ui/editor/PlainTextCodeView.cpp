@@ -1,11 +1,14 @@
 #include "PlainTextCodeView.h"
 
+#include <algorithm>
 #include <utility>
 
 #include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+
+#include "CodeEditor.h"
 
 QString CodeViewText(const QPlainTextEdit* view)
 {
@@ -34,6 +37,8 @@ void ReplaceCodeViewText(QPlainTextEdit* view, const QString& text)
     // would have the view lay out two screens of lines only to find where
     // it had been.
     view->setTextCursor(QTextCursor(document));
+    if (auto* editor = qobject_cast<TCodeEditor*>(view))
+        editor->PrepareForLines(int(std::count(text.begin(), text.end(), QLatin1Char('\n'))) + 1);
     QTextCursor edit(document);
     edit.beginEditBlock();
     edit.movePosition(QTextCursor::End);

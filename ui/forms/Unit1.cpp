@@ -29,6 +29,10 @@
 #include "Unit2.h"
 #include "Unit3.h"
 #include "Unit4.h"
+#include "Unit5.h"
+#include "Check.h"
+#include "ProgramCheck.h"
+#include "Statement.h"
 
 namespace {
 
@@ -152,7 +156,7 @@ void TForm1::SetUpNumberFields()
 void TForm1::SetUpCodeView()
 {
     Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    Memo1->setWordWrapMode(QTextOption::WordWrap);
+    Memo1->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     // The code in a fixed-width face, at the designed size.
@@ -195,7 +199,10 @@ void TForm1::ConnectReactions()
     connect(N14, &QAction::triggered, this, &TForm1::N14Click);
     connect(N15, &QAction::triggered, this, &TForm1::N15Click);
     connect(N22, &QAction::triggered, this, &TForm1::N22Click);
+    connect(N23, &QAction::triggered, this, &TForm1::N23Click);
+    connect(N24, &QAction::triggered, this, &TForm1::N24Click);
     connect(runner_, &TProgramRunner::CompilingStarted, this, &TForm1::RunnerCompilingStarted);
+    connect(runner_, &TProgramRunner::Starting, this, &TForm1::RunnerStarting);
     connect(runner_, &TProgramRunner::CompileFailed, this, &TForm1::RunnerCompileFailed);
     connect(runner_, &TProgramRunner::Failed, this, &TForm1::RunnerFailed);
     connect(runner_, &TProgramRunner::Started, this, &TForm1::RunnerStarted);
@@ -474,6 +481,11 @@ void TForm1::RunnerCompilingStarted()
     status_->Show(QStringLiteral("Компиляция…"), 0);
 }
 
+void TForm1::RunnerStarting()
+{
+    status_->Show(QStringLiteral("Запуск в терминале…"), 0);
+}
+
 void TForm1::RunnerFailed(const QString& message)
 {
     N14->setEnabled(true);
@@ -509,10 +521,20 @@ void TForm1::RunnerStarted(const QString&, const QList<TCompilerMessage>& warnin
     status_->Show(status);
 }
 
-void TForm1::RunnerEnded(const QString& sentence)
+// A runtime error at a line of the program: the caret goes there and the
+// line is marked, without taking the focus from the terminal, where the
+// learner may be about to press the key that closes it.
+void TForm1::RunnerEnded(const QString& sentence, int line)
 {
     N22->setEnabled(false);
     status_->Show(sentence, TCaretStatus::kRunEndMs);
+    const QTextBlock block = Memo1->document()->findBlockByNumber(line - 1);
+    if (line <= 0 || !block.isValid())
+        return;
+    marks_.MarkLine(line);
+    QTextCursor caret(block);
+    Memo1->setTextCursor(caret);
+    Memo1->ensureCursorVisible();
 }
 
 // The caret at a line and column as the compiler counts them, from 1, in
@@ -554,4 +576,80 @@ void TForm1::CloseCompilerMessages()
     if (errors_)
         errors_->close();
     marks_.Clear();
+}
+
+void TForm1::N23Click()
+{
+    const kodrel::TGenerationOptions options = ReadGenerationOptions();
+    if (!kodrel::ValidateOptions(options)) {
+        ShowMessage(kodrel::kIncompleteCaption, kodrel::kIncompleteText);
+        return;
+    }
+    if (!statement_)
+        statement_ = new TForm5(this);
+    statement_->ShowStatement(QString::fromStdString(kodrel::StatementText(options)));
+}
+
+// The program in the view, as the learner wrote it, against the reference
+// of the choices, off the window's thread.
+void TForm1::N24Click()
+{
+    if (check_ && check_->Running())
+        return;
+    const kodrel::TGenerationOptions options = ReadGenerationOptions();
+    if (!kodrel::ValidateOptions(options)) {
+        ShowMessage(kodrel::kIncompleteCaption, kodrel::kIncompleteText);
+        return;
+    }
+    const auto inform = [this](const QString& text) {
+        QMessageBox box(QMessageBox::Information, QGuiApplication::applicationDisplayName(), text, QMessageBox::Ok, this);
+        TMessageBox::Exec(box);
+    };
+    const std::string reason = kodrel::teach::UncheckableReason(options);
+    if (!reason.empty()) {
+        inform(QString::fromStdString(reason));
+        return;
+    }
+    if (Memo1->document()->isEmpty()) {
+        inform(QStringLiteral("Нет текста программы: напишите её по условию задачи или выведите код программы."));
+        return;
+    }
+    const kodrel::TEncodeResult encoded = CodeViewBytes(Memo1);
+    if (!encoded.Ok) {
+        ShowApplicationError(this, UnencodableMessage(encoded, QStringLiteral("программа не проверена")));
+        return;
+    }
+    if (!check_) {
+        check_ = new TProgramCheck(this);
+        connect(check_, &TProgramCheck::Finished, this, &TForm1::CheckFinished);
+    }
+    N24->setEnabled(false);
+    status_->Show(QStringLiteral("Проверка…"), 0);
+    check_->Start(options, QByteArray::fromStdString(encoded.Bytes));
+}
+
+void TForm1::CheckFinished(const TCheckOutcome& outcome)
+{
+    N24->setEnabled(true);
+    if (!outcome.Failure.isEmpty()) {
+        status_->Clear();
+        ShowApplicationError(this, outcome.Failure);
+        return;
+    }
+    if (!checks_) {
+        checks_ = new TForm4(this);
+        checks_->setWindowTitle(QStringLiteral("Проверка"));
+        connect(checks_, &TForm4::MessageChosen, this, [this](int line, int column) {
+            if (line > 0)
+                ErrorsMessageChosen(line, column);
+        });
+        checks_->addAction(N24);  // Ctrl+F9 there too
+    }
+    checks_->ShowMessages(outcome.Rows);
+    checks_->PlaceBeside(this);
+    checks_->show();
+    checks_->raise();
+    if (outcome.CompileFailed)
+        marks_.Show(outcome.Rows);
+    status_->Show(outcome.Status, TCaretStatus::kRunEndMs);
 }

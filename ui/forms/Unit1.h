@@ -20,7 +20,10 @@ class TForm2;
 class TForm3;
 class TForm4;
 class TPascalHighlighter;
+class TForm5;
+class TProgramCheck;
 class TProgramRunner;
+struct TCheckOutcome;
 struct TCompilerMessage;
 
 // The main window: the option controls, the code view and its commands.
@@ -68,11 +71,15 @@ private:
     void N14Click();                    // Код → "Запустить": compile and run the view's program
     void N15Click();                    // Файл → "Открыть…": a saved program into the code view
     void N22Click();                    // Код → "Остановить": end the program running from "Запустить"
+    void N23Click();                    // Код → "Условие задачи": the statement of the choices
+    void N24Click();                    // Код → "Проверить": the view's program on the choices' tests
+    void CheckFinished(const TCheckOutcome& outcome);
     void RunnerCompilingStarted();
+    void RunnerStarting();
     void RunnerFailed(const QString& message);
     void RunnerCompileFailed(const QList<TCompilerMessage>& messages);
     void RunnerStarted(const QString& program, const QList<TCompilerMessage>& warnings);
-    void RunnerEnded(const QString& sentence);
+    void RunnerEnded(const QString& sentence, int line);
     void ErrorsMessageChosen(int line, int column);
 
     void FitDesignedGeometry();
@@ -104,6 +111,9 @@ private:
     TProgramRunner* runner_ = nullptr;
     TForm4* errors_ = nullptr;  // the compiler's messages, made on the first errors
     TCompilerMarks marks_;      // their places in the code view
+    TForm5* statement_ = nullptr;    // the statement, made on its first showing
+    TForm4* checks_ = nullptr;       // the check's results, a row a test, made on the first check
+    TProgramCheck* check_ = nullptr;
     TFirstShowPlacement placement_;
 };
 

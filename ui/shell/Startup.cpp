@@ -60,7 +60,7 @@ int RunKodrel(int argc, char** argv)
     CreateForms();
     Form1->show();
     // What an instance ended by SIGKILL left, once the window is up.
-    QTimer::singleShot(0, &application, &TRunFolders::RemoveLeftFolders);
+    QTimer::singleShot(0, &application, [] { TRunFolders::RemoveLeftFolders(); });
     const int status = application.exec();
     DestroyForms();
     return status;
