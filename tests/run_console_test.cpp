@@ -24,6 +24,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -642,6 +643,7 @@ struct TConsoleOptions {
     std::vector<int> Blocked;  // and blocked
     bool ExtraDescriptor = false;  // it starts with descriptor 7 open, not closed on exec
     bool Utf8 = false;             // the terminal counts UTF-8 letters in a line (IUTF8)
+    long FileSizeLimit = -1;       // RLIMIT_FSIZE in bytes, where not -1
     unsigned short Rows = 24, Columns = 80;
 };
 
@@ -705,6 +707,10 @@ public:
                 sigaddset(&blocked, s);
             sigprocmask(SIG_SETMASK, &blocked, nullptr);
             setenv("LC_ALL", "C.UTF-8", 1);
+            if (options.FileSizeLimit >= 0) {
+                const rlimit limit{rlim_t(options.FileSizeLimit), rlim_t(options.FileSizeLimit)};
+                setrlimit(RLIMIT_FSIZE, &limit);
+            }
             execv(argv[0], argv.data());
             _exit(127);
         }
@@ -977,6 +983,25 @@ TEST(Key, KeysTypedAtTheEndReachNoChildLeftBehind)
     ASSERT_TRUE(console.WaitForExit());
     ASSERT_TRUE(WaitFor([&] { return fs::exists(program.Folder / "got"); }));
     EXPECT_EQ(ReadFile(program.Folder / "got"), "");
+}
+
+// A report that cannot be written (a limit of the file's size here) leaves
+// nothing half-written behind, and the terminal says the window will not
+// learn the end.
+TEST(Report, OneThatCannotBeWrittenLeavesNothing)
+{
+    TProgram program("exit 0");
+    TConsoleOptions options;
+    options.FileSizeLimit = 4;
+    options.Ignored = {SIGXFSZ};
+    TConsole console({KODREL_RUN, program.Path.string()}, options);
+    ASSERT_TRUE(console.WaitForOutput("Окно Kodrel не узнает, как завершилась программа: File too large.\n"))
+        << console.Output();
+    console.Write("k");
+    ASSERT_TRUE(console.WaitForExit());
+    EXPECT_FALSE(fs::exists(program.Folder / "report"));
+    for (const fs::directory_entry& entry : fs::directory_iterator(program.Folder.Path()))
+        EXPECT_EQ(entry.path().filename().string().rfind(".report", 0), std::string::npos) << entry.path();
 }
 
 // --window-stays: kodrel-run ends without a key.
