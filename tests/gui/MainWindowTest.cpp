@@ -455,7 +455,8 @@ void TestMainWindow::menu()
         {QStringLiteral("Найти…"), QStringLiteral("Найти далее"), QStringLiteral("Заменить…"), QString(),
          QStringLiteral("Перейти к строке…")},
         {QStringLiteral("Вывести"), QStringLiteral("Скопировать в буфер обмена"), QStringLiteral("Очистить"), QString(),
-         QStringLiteral("Условие задачи"), QStringLiteral("Проверить"), QString(), QStringLiteral("Запустить")},
+         QStringLiteral("Условие задачи"), QStringLiteral("Проверить"), QString(), QStringLiteral("Запустить"),
+         QStringLiteral("Остановить")},
         {QStringLiteral("Справка"), QStringLiteral("О программе")},
     };
     const QStringList names = {QStringLiteral("N1"), QStringLiteral("N16"), QStringLiteral("N5"), QStringLiteral("N11")};
@@ -470,6 +471,7 @@ void TestMainWindow::menu()
         {QStringLiteral("N18"), QKeySequence(Qt::Key_F3)},
         {QStringLiteral("N19"), QKeySequence(Qt::CTRL | Qt::Key_H)},
         {QStringLiteral("N20"), QKeySequence(Qt::CTRL | Qt::Key_G)},
+        {QStringLiteral("N22"), QKeySequence(Qt::CTRL | Qt::Key_F2)},
     };
     // "Последние файлы" is a menu of its own.
     QCOMPARE(Find<QMenu>("N21")->parentWidget(), Find<QMenu>("N1"));

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -26,6 +27,7 @@
 #include <QProcess>
 #include <QScreen>
 #include <QSet>
+#include <QScopeGuard>
 
 #include <signal.h>
 #include <sys/stat.h>
@@ -36,6 +38,7 @@
 #include "PlainTextCodeView.h"
 #include "ProgramRunner.h"
 #include "Startup.h"
+#include "RunReport.h"
 #include "Unit1.h"
 
 using namespace kodrel::test;
@@ -94,6 +97,7 @@ private slots:
     void cleanup();
 
     void menuItemAfterASeparatorWithF9();
+    void stopEndsTheRunningProgram();
     void runsTheViewsProgramInATerminal();
     void brokenProgramListsItsErrorsWithTheCaretOnTheFirst();
     void eachRunHasAFolderOfItsOwn();
@@ -262,11 +266,54 @@ bool TestRun::RunAndWaitForBox(TBoxSeen& box)
 void TestRun::menuItemAfterASeparatorWithF9()
 {
     const QList<QAction*> items = Find<QMenu>("N5")->actions();
-    QVERIFY(items.size() >= 2);
-    QVERIFY(items[items.size() - 2]->isSeparator());
-    QCOMPARE(items.back(), Run());
+    QVERIFY(items.size() >= 3);
+    QVERIFY(items[items.size() - 3]->isSeparator());
+    QCOMPARE(items[items.size() - 2], Run());
     QCOMPARE(Run()->text(), QStringLiteral("Запустить"));
     QCOMPARE(Run()->shortcut(), QKeySequence(Qt::Key_F9));
+    // "Остановить" after it, for a running program only.
+    QCOMPARE(items.back(), Find<QAction>("N22"));
+    QCOMPARE(items.back()->text(), QStringLiteral("Остановить"));
+    QCOMPARE(items.back()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F2));
+    QVERIFY(!items.back()->isEnabled());
+}
+
+// Код → "Остановить" (Ctrl+F2) ends a program that runs on, through
+// kodrel-run: the terminal and the status bar say so, and the program's
+// process is gone.
+void TestRun::stopEndsTheRunningProgram()
+{
+    QAction* stop = Find<QAction>("N22");
+    Memo()->setPlainText(QStringLiteral("begin\n  repeat\n  until false;\nend.\n"));
+    QFile::remove(terminalLog + QStringLiteral(".status"));
+    WriteBytes(terminalLog + QStringLiteral(".input"), "x");
+    QVERIFY2(RunAndWaitFor(QStringLiteral("Программа запущена в окне терминала")), qPrintable(Status()));
+    const QStringList args = QString::fromLocal8Bit(ReadBytes(terminalLog + QStringLiteral(".args"))).split(QLatin1Char('\n'));
+    const QString report = QFileInfo(args.value(2)).absolutePath() + QStringLiteral("/report");
+    const kodrel::run::TReport started = kodrel::run::ParseReport(ReadBytes(report).toStdString());
+    QVERIFY(started.Process > 0);
+    // Should the stop fail, the endless program ends with the test.
+    const auto endless = qScopeGuard([&] {
+        if (QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(started.Process)) == args.value(2))
+            kill(-pid_t(started.Process), SIGKILL);
+    });
+    QVERIFY(stop->isEnabled());
+    QVERIFY(!Ended(QByteArray::number(started.Process)));
+
+    QApplication::setActiveWindow(window);
+    QTest::keyClick(window, Qt::Key_F2, Qt::ControlModifier);
+    QTRY_COMPARE_WITH_TIMEOUT(Status(), QStringLiteral("Программа остановлена"), 20000);
+    QVERIFY(!stop->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(terminalLog + QStringLiteral(".status")), 20000);
+    const QString output = QString::fromUtf8(ReadBytes(terminalLog + QStringLiteral(".output")));
+    QVERIFY2(output.trimmed().endsWith(QStringLiteral("Программа остановлена. Нажмите любую клавишу, чтобы закрыть окно.")),
+             qPrintable(output));
+    QVERIFY(Ended(QByteArray::number(started.Process)));
+    // Nothing runs now to be stopped.
+    stop->setEnabled(true);
+    stop->trigger();
+    QCOMPARE(Status(), QStringLiteral("Программа уже не работает"));
+    QVERIFY(!stop->isEnabled());
 }
 
 void TestRun::runsTheViewsProgramInATerminal()
@@ -543,7 +590,12 @@ void TestRun::runtimeErrorIsExplainedAtItsLine_data()
                                              << QByteArray("x\n") << QStringLiteral("106: введено не число нужного типа") << 3;
     // The product of 10, 20, 30 and 40 does not fit the 16-bit integer.
     QTest::newRow("overflow") << QStringLiteral("var p, i: integer;\nbegin\n  p:=1;\n  for i:=1 to 4 do\n    p:=p*(i*10);\n  writeln(p);\nend.\n")
-                              << QByteArray() << QStringLiteral("201: индекс или значение вне допустимого диапазона") << 5;
+                              << QByteArray()
+                              << QStringLiteral("201: значение не помещается в тип переменной p (integer: от −32768 до "
+                                                "32767); возьмите тип real или массив поменьше")
+                              << 5;
+    QTest::newRow("index") << QStringLiteral("var a: array[1..3] of integer;\n  i: integer;\nbegin\n  for i:=1 to 4 do\n    a[i]:=i;\nend.\n")
+                           << QByteArray() << QStringLiteral("201: индекс вне границ массива a (от 1 до 3)") << 5;
 }
 
 void TestRun::runtimeErrorIsExplainedAtItsLine()

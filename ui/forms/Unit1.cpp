@@ -205,6 +205,7 @@ void TForm1::ConnectReactions()
     connect(N13, &QAction::triggered, this, &TForm1::N13Click);
     connect(N14, &QAction::triggered, this, &TForm1::N14Click);
     connect(N15, &QAction::triggered, this, &TForm1::N15Click);
+    connect(N22, &QAction::triggered, this, &TForm1::N22Click);
     connect(N23, &QAction::triggered, this, &TForm1::N23Click);
     connect(N24, &QAction::triggered, this, &TForm1::N24Click);
     connect(N17, &QAction::triggered, this, &TForm1::N17Click);
@@ -576,6 +577,17 @@ void TForm1::N21Click(const QString& path)
     OpenCodeFile(path);
 }
 
+// The program started last is ended with everything it started; the
+// status bar says so once kodrel-run has told its end.
+void TForm1::N22Click()
+{
+    if (runner_->StopProgram())
+        status_->Show(QStringLiteral("Остановка программы…"), 0);
+    else
+        status_->Show(QStringLiteral("Программа уже не работает"));
+    N22->setEnabled(runner_->ProgramRuns());
+}
+
 void TForm1::RunnerCompilingStarted()
 {
     N14->setEnabled(false);
@@ -590,6 +602,7 @@ void TForm1::RunnerStarting()
 void TForm1::RunnerFailed(const QString& message)
 {
     N14->setEnabled(true);
+    N22->setEnabled(runner_->ProgramRuns());
     status_->Clear();
     ShowApplicationError(this, message);
 }
@@ -609,6 +622,7 @@ void TForm1::RunnerCompileFailed(const QList<TCompilerMessage>& messages)
 void TForm1::RunnerStarted(const QString&, const QList<TCompilerMessage>& warnings)
 {
     N14->setEnabled(true);
+    N22->setEnabled(true);
     QString status = QStringLiteral("Программа запущена в окне терминала");
     if (!warnings.isEmpty())
         ShowCompilerMessages(warnings, false);
@@ -625,6 +639,7 @@ void TForm1::RunnerStarted(const QString&, const QList<TCompilerMessage>& warnin
 // learner may be about to press the key that closes it.
 void TForm1::RunnerEnded(const QString& sentence, int line)
 {
+    N22->setEnabled(false);
     status_->Show(sentence, TCaretStatus::kRunEndMs);
     const QTextBlock block = Memo1->document()->findBlockByNumber(line - 1);
     if (line <= 0 || !block.isValid())

@@ -73,6 +73,7 @@ private:
     void N13Click();                    // Справка → "О программе"
     void N14Click();                    // Код → "Запустить": compile and run the view's program
     void N15Click();                    // Файл → "Открыть…": a saved program into the code view
+    void N22Click();                    // Код → "Остановить": end the program running from "Запустить"
     void N23Click();                    // Код → "Условие задачи": the statement of the choices
     void N24Click();                    // Код → "Проверить": the view's program on the choices' tests
     void CheckFinished(const TCheckOutcome& outcome);

@@ -237,3 +237,13 @@ void TProgramRunner::RemoveRun(int index)
     if (run.Terminal && !run.Terminal->Ended())
         unreaped_.push_back(run.Terminal);
 }
+
+bool TProgramRunner::StopProgram()
+{
+    return report_ && report_->Stop();
+}
+
+bool TProgramRunner::ProgramRuns() const
+{
+    return report_ && report_->Running();
+}

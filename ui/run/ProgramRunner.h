@@ -41,6 +41,12 @@ public:
     // program later tells its end by Ended.
     void Run(const QByteArray& source);
 
+    // Stops the program started last while it runs, with all it started;
+    // its end comes as Ended. False when no program of it runs any more.
+    bool StopProgram();
+    // Whether the program started last runs.
+    bool ProgramRuns() const;
+
     // The most run folders kept at once: those of programs that may still
     // run, the oldest going first. A run's folder goes as soon as its
     // program has ended and its terminal is gone.

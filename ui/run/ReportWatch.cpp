@@ -8,6 +8,8 @@
 #include <QTimer>
 
 #include "Printable.h"
+#include "RunReport.h"
+#include "StopRequest.h"
 #include "SystemText.h"
 
 namespace {
@@ -50,6 +52,7 @@ void TReportWatch::Watch(const QString& folder, const QString& program, int star
     terminal_ = terminal;
     startLimit_ = startLimit;
     started_ = false;
+    console_ = 0;
     watched_.start();
     terminalGone_.invalidate();
     if (!watcher_->directories().isEmpty())
@@ -124,6 +127,7 @@ void TReportWatch::Read()
             return;
         }
         started_ = true;
+        console_ = report.Console;
         poll_->setInterval(kRunningPoll);
         emit Started();
     }
@@ -131,4 +135,14 @@ void TReportWatch::Read()
         poll_->stop();
         emit Ended(report);
     }
+}
+
+bool TReportWatch::Running() const
+{
+    return started_ && poll_->isActive();
+}
+
+bool TReportWatch::Stop()
+{
+    return Running() && kodrel::run::RequestStop(console_);
 }

@@ -38,6 +38,13 @@ public:
     // report is no longer watched.
     void Watch(const QString& folder, const QString& program, int startLimit, const TTerminalStart& terminal);
 
+    // Asks kodrel-run to stop the program watched, which has started and
+    // not ended; its end then comes as Ended ("Программа остановлена").
+    // False when there is no such program, or nobody left to ask.
+    bool Stop();
+    // Whether the program watched has started and not ended.
+    bool Running() const;
+
 signals:
     // The program runs.
     void Started();
@@ -60,4 +67,5 @@ private:
     TTerminalStart terminal_;
     int startLimit_ = 0;
     bool started_ = false;
+    qint64 console_ = 0;  // kodrel-run's process, from the report
 };
