@@ -685,6 +685,34 @@ void ReadWaiting(HANDLE pipe, std::string& kept)
     }
 }
 
+// Free Pascal for Windows writes the runtime errors of the processor's
+// exceptions (200, 216, ...) to the standard output, not to the error
+// output: where that is the console, what it shows from the last "Runtime
+// error" on, so that the error and its line are known as on Linux.
+std::string RuntimeErrorOnTheConsole()
+{
+    HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    if (!GetConsoleScreenBufferInfo(out, &info) || info.dwSize.X <= 0)
+        return {};
+    const SHORT last = info.dwCursorPosition.Y;
+    std::string text;
+    std::vector<wchar_t> row(static_cast<std::size_t>(info.dwSize.X));
+    for (SHORT y = std::max<SHORT>(0, SHORT(last - 60)); y <= last; ++y) {
+        DWORD read = 0;
+        if (!ReadConsoleOutputCharacterW(out, row.data(), DWORD(row.size()), COORD{0, y}, &read))
+            return {};
+        std::string line;
+        for (DWORD i = 0; i < read; ++i)
+            line += row[i] < 0x80 ? char(row[i]) : '?';
+        while (!line.empty() && line.back() == ' ')
+            line.pop_back();
+        text += line + "\n";
+    }
+    const std::size_t at = text.rfind("Runtime error ");
+    return at == std::string::npos ? std::string() : text.substr(at);
+}
+
 int Run(const TOptions& options)
 {
     const std::string& program = options.Program;
@@ -812,7 +840,12 @@ int Run(const TOptions& options)
         report.End = TEnd::Exception;
         report.Code = code;
     }
-    const std::string reportError = ReportTheEnd(reportFile, report, code, program, errorOutput);
+    // What tells a runtime error and its line: the error output, else the
+    // console; only the error output is shown again after the explanation.
+    const std::string reported = errorOutput.find("Runtime error ") == std::string::npos
+                                     ? errorOutput + RuntimeErrorOnTheConsole()
+                                     : errorOutput;
+    const std::string reportError = ReportTheEnd(reportFile, report, code, program, reported);
     const int status = Tell(report, options, errorOutput, reportError, true);
     if (stop)
         CloseHandle(stop);

@@ -341,9 +341,9 @@ void TestWindowsRun::anotherFreePascalIsReadInItsConsolesCodePage()
 }
 
 // Free Pascal for 64-bit Windows reports a division by zero (a processor's
-// exception) on the program's output, so only its console names the line;
-// a range check error goes to the error output, which kodrel-run reads, and
-// the status bar names its line too.
+// exception) on the program's output, the console, where kodrel-run reads it
+// back; a range check error goes to the error output: either way the status
+// bar names the error and its line.
 void TestWindowsRun::runtimeErrorsAreExplained_data()
 {
     QTest::addColumn<QString>("program");
@@ -352,11 +352,11 @@ void TestWindowsRun::runtimeErrorsAreExplained_data()
     QTest::newRow("division by zero")
         << QStringLiteral("var a, b: integer;\nbegin\n  b := 0;\n  a := 10 div b;\n  writeln(a);\nend.\n")
         << QStringLiteral("Ошибка выполнения 200: деление на ноль.")
-        << QStringLiteral("Программа завершилась с ошибкой выполнения 200: деление на ноль");
+        << QStringLiteral("Программа завершилась с ошибкой выполнения 200: деление на ноль (строка 4)");
     QTest::newRow("index past the end")
         << QStringLiteral("var a: array[1..3] of integer; i: integer;\nbegin\n  i := 4;\n  a[i] := 1;\n  writeln(a[1]);\nend.\n")
-        << QStringLiteral("Ошибка выполнения 201: индекс или значение вне допустимого диапазона")
-        << QStringLiteral("Программа завершилась с ошибкой выполнения 201: индекс или значение вне допустимого диапазона (строка 4)");
+        << QStringLiteral("Ошибка выполнения 201: индекс вне границ массива a (от 1 до 3).")
+        << QStringLiteral("Программа завершилась с ошибкой выполнения 201: индекс вне границ массива a (от 1 до 3) (строка 4)");
 }
 
 void TestWindowsRun::runtimeErrorsAreExplained()

@@ -761,19 +761,22 @@ void TestCodeEditor::gutterPaintsTheNumbers()
     const QImage image = memo->Gutter()->grab().toImage();
     const QList<TCodeEditor::TLineNumber> numbers = memo->LineNumbers(0, memo->Gutter()->height());
     QVERIFY(numbers.size() >= 3);
+    // How many pixels of a line's number have each colour.
     const auto colours = [&](int line) {
-        QSet<QRgb> found;
+        QHash<QRgb, int> found;
         const int top = numbers[line - 1].Top;
         for (int y = qMax(0, top); y < qMin(image.height(), top + memo->fontMetrics().height()); ++y)
             for (int x = 0; x < image.width(); ++x)
-                found.insert(image.pixelColor(x, y).rgb());
+                ++found[image.pixelColor(x, y).rgb()];
         return found;
     };
     QCOMPARE(image.pixelColor(0, 0), memo->palette().color(QPalette::Window));
-    QVERIFY(colours(2).contains(caret.rgb()));
-    QVERIFY(!colours(2).contains(other.rgb()));
-    QVERIFY(colours(1).contains(other.rgb()));
-    QVERIFY(!colours(1).contains(caret.rgb()));
+    // Smoothed edges of a dark number may match the lighter colour here and
+    // there (Windows), never the other way round.
+    QVERIFY(colours(2).value(caret.rgb()) > 0);
+    QVERIFY(colours(2).value(other.rgb()) < colours(2).value(caret.rgb()));
+    QVERIFY(colours(1).value(other.rgb()) > 0);
+    QCOMPARE(colours(1).value(caret.rgb()), 0);
 }
 
 // Ctrl+Y redoes; Y alone, and with Shift, is a letter like any other.
