@@ -22,8 +22,27 @@ std::vector<std::string> CompilerSwitches(const std::string& messageFile);
 // versions are installed, the compiler's own. Empty when there is none.
 std::string FindMessageFile(const std::string& compiler);
 
+// Where Free Pascal is looked for besides KODREL_FPC and PATH (Windows).
+struct TCompilerPlaces {
+    std::string ApplicationFolder;  // the program's own folder, with the fpc folder shipped beside it
+    std::string SystemDrive;        // of C:\FPC and C:\lazarus, as "C:"
+};
+
+// The running program's folder and the system's drive.
+TCompilerPlaces DefaultCompilerPlaces();
+
 // The compiler: the program that KODREL_FPC names (a path, or a name on
-// PATH), else fpc on PATH; empty when there is none.
-std::string FindCompiler();
+// PATH); else on Windows the compiler shipped beside the program
+// (fpc\bin\x86_64-win64\ppcx64.exe), fpc on PATH, then the newest version
+// of a Free Pascal or a Lazarus installation (C:\FPC\<version>\bin\<target>,
+// C:\lazarus\fpc\<version>\bin\<target>, 64-bit before 32-bit); elsewhere
+// fpc on PATH. Empty when there is none. F9 and kodrel-gen's checks use the
+// same compiler.
+std::string FindCompiler(const TCompilerPlaces& places = DefaultCompilerPlaces());
+
+// The compiler shipped beside a program in `applicationFolder`, and the
+// targets of an installation's compilers (bin\<target>), 64-bit first.
+std::string ShippedCompiler(const std::string& applicationFolder);
+extern const char* const kCompilerTargets[2];
 
 }  // namespace kodrel::os

@@ -3,7 +3,9 @@
 #include <QString>
 #include <QStringList>
 
-// Where Free Pascal is and what it is called with.
+// Where Free Pascal is and what it is called with: the Qt-free search and
+// switches of platform/CompilerSwitches, which kodrel-gen's checks share,
+// and the boxes' words for a compiler that is not there.
 
 // The compiler that F9 uses, or why there is none.
 struct TFoundCompiler {
