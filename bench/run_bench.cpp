@@ -1,6 +1,7 @@
 // Код → "Запустить" (F9) for the largest program, from the key to the
 // program's start in the terminal, beside running the same compiler by hand
-// on the same file, in turn in the same run. Goal: within 1.1 times.
+// on the same file and starting the program it made, in turn in the same
+// run. Goal: within 1.1 times.
 //
 //   run_bench [ROUNDS]   (offscreen; the terminal is /bin/true, which starts
 //                         at once, so only Kodrel's own part and the
@@ -84,8 +85,8 @@ int main(int argc, char** argv)
     source.write(bytes.data(), qint64(bytes.size()));
     source.close();
 
-    std::vector<double> kodrel, compiler;
-    for (int round = 0; round <= rounds; ++round) {
+    std::vector<double> kodrel, compiler, ratios;
+    const auto f9 = [&]() -> double {
         QElapsedTimer clock;
         clock.start();
         run->trigger();
@@ -95,28 +96,63 @@ int main(int argc, char** argv)
         if (!window.statusBar()->currentMessage().startsWith(QStringLiteral("Программа ")) ||
             window.statusBar()->currentMessage().startsWith(QStringLiteral("Программа не"))) {
             std::fprintf(stderr, "the run ended with: %s\n", qPrintable(window.statusBar()->currentMessage()));
-            return 1;
+            std::exit(1);
         }
-        const double f9 = double(clock.nsecsElapsed()) / 1e6;
+        const double ms = double(clock.nsecsElapsed()) / 1e6;
         window.statusBar()->clearMessage();
-
+        return ms;
+    };
+    // By hand: the compiler, then the program, started without input as the
+    // console program starts it.
+    const auto hand = [&]() -> double {
+        QElapsedTimer clock;
         QProcess process;
         process.setWorkingDirectory(byHand.path());
         clock.start();
         process.start(fpc, CompilerArguments(FindMessageFile(fpc)) << QStringLiteral("prog.pas"));
         process.waitForFinished(-1);
-        const double hand = double(clock.nsecsElapsed()) / 1e6;
-        if (round > 0) {  // the first of each warms the caches
-            kodrel.push_back(f9);
-            compiler.push_back(hand);
+        QProcess program;
+        program.setWorkingDirectory(byHand.path());
+        program.setStandardInputFile(QProcess::nullDevice());
+        program.setStandardOutputFile(QProcess::nullDevice());
+        program.start(byHand.filePath(QStringLiteral("prog")), {});
+        const bool started = program.waitForStarted(-1);
+        const double ms = double(clock.nsecsElapsed()) / 1e6;
+        if (!started) {
+            std::fprintf(stderr, "the program compiled by hand did not start\n");
+            std::exit(1);
+        }
+        program.kill();
+        program.waitForFinished(-1);
+        return ms;
+    };
+    for (int round = 0; round <= rounds; ++round) {
+        // The order turned every round; the first round warms the caches.
+        double ours = 0, theirs = 0;
+        if (round % 2 == 0) {
+            ours = f9();
+            theirs = hand();
+        } else {
+            theirs = hand();
+            ours = f9();
+        }
+        if (round > 0) {
+            kodrel.push_back(ours);
+            compiler.push_back(theirs);
+            ratios.push_back(ours / theirs);
         }
     }
-    std::printf("%d rounds each, in turn; goal: F9 within 1.1 times the compiler by hand\n", rounds);
+    std::printf("%d rounds each, the order turned every round; goal: F9 within 1.1 times the compiler and the "
+                "program by hand\n",
+                rounds);
     std::printf("%-34s %9s %9s %8s\n", "", "F9", "by hand", "ratio");
     std::printf("%-34s %9.1f %9.1f %8.2f\n", "minimum, ms", *std::min_element(kodrel.begin(), kodrel.end()),
                 *std::min_element(compiler.begin(), compiler.end()),
-                *std::min_element(kodrel.begin(), kodrel.end()) / *std::min_element(compiler.begin(), compiler.end()));
-    std::printf("%-34s %9.1f %9.1f %8.2f\n", "median, ms", Median(kodrel), Median(compiler),
-                Median(kodrel) / Median(compiler));
+                *std::min_element(ratios.begin(), ratios.end()));
+    std::printf("%-34s %9.1f %9.1f %8.2f\n", "median, ms (ratio: per round)", Median(kodrel), Median(compiler),
+                Median(ratios));
+    std::printf("%-34s %9.1f %9.1f %8.2f\n", "maximum, ms", *std::max_element(kodrel.begin(), kodrel.end()),
+                *std::max_element(compiler.begin(), compiler.end()),
+                *std::max_element(ratios.begin(), ratios.end()));
     return 0;
 }

@@ -1,11 +1,13 @@
 // Start-up until the main window is painted, and the resident memory then,
 // for Kodrel beside two baselines run in turn in the same run: a window with
-// the same widgets and captions in the same fonts, with none of Kodrel's
-// code (the floor for a window like this; goal: within 1.05 times, in time
-// and memory), and one empty main window (which never starts the font
+// the same widgets and captions in the same fonts and the same window icon,
+// with none of Kodrel's code (the floor for a window like this; goal:
+// within 1.0 times, in time and memory), and one empty main window (which never starts the font
 // machinery). The fonts, the window's size and every control's place are the
 // ones Kodrel chooses, asked once before the runs, so that the baseline does
-// not work them out.
+// not work them out. The order of the three turns every round, and each
+// round's ratios are taken; callgrind (where installed) counts each whole
+// process's instructions once.
 //
 //   startup_bench [RUNS]          offscreen
 //   QT_QPA_PLATFORM=xcb xvfb-run -a startup_bench [RUNS]    under Xvfb
@@ -21,6 +23,8 @@
 #include <cstdlib>
 #include <string>
 #include <vector>
+
+#include "Rounds.h"
 
 extern char** environ;
 
@@ -68,21 +72,6 @@ TSample Run(const std::string& program, const std::vector<std::string>& argument
     return sample;
 }
 
-struct TFigures {
-    std::vector<double> Milliseconds, Kilobytes;
-};
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-double Minimum(const std::vector<double>& values)
-{
-    return *std::min_element(values.begin(), values.end());
-}
-
 std::string Beside(const char* self, const char* name)
 {
     std::string path = self;
@@ -90,13 +79,16 @@ std::string Beside(const char* self, const char* name)
     return (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + name;
 }
 
-void PrintRow(const char* figure, const std::vector<double>& kodrel, const std::vector<double>& plain,
-              const std::vector<double>& minimal)
+// A figure of Kodrel's beside both baselines: medians and the ratios of
+// each round's pair.
+void PrintRow(const char* figure, const std::vector<double> (&values)[3], const std::vector<double> (&ratios)[2])
 {
-    std::printf("%-26s %-7s %9.1f %9.1f %9.1f %8.2f %8.2f\n", figure, "minimum", Minimum(kodrel), Minimum(plain),
-                Minimum(minimal), Minimum(kodrel) / Minimum(plain), Minimum(kodrel) / Minimum(minimal));
-    std::printf("%-26s %-7s %9.1f %9.1f %9.1f %8.2f %8.2f\n", "", "median", Median(kodrel), Median(plain),
-                Median(minimal), Median(kodrel) / Median(plain), Median(kodrel) / Median(minimal));
+    using kodrel::bench::Maximum;
+    using kodrel::bench::Median;
+    using kodrel::bench::Minimum;
+    std::printf("%-26s %9.1f %9.1f %9.1f %8.2f/%.2f/%.2f %8.2f/%.2f/%.2f\n", figure, Median(values[0]),
+                Median(values[1]), Median(values[2]), Minimum(ratios[0]), Median(ratios[0]), Maximum(ratios[0]),
+                Minimum(ratios[1]), Median(ratios[1]), Maximum(ratios[1]));
 }
 
 }  // namespace
@@ -123,19 +115,41 @@ int main(int argc, char** argv)
     const std::vector<std::string> arguments[3] = {{}, {layout}, {}};
     for (int p = 0; p < 3; ++p)
         Run(programs[p], arguments[p]);  // warm-up: libraries and fonts into the cache
-    TFigures figures[3];
+    // In turn, each round starting with the next program.
+    std::vector<double> milliseconds[3], kilobytes[3], timeRatios[2], memoryRatios[2];
     for (int i = 0; i < runs; ++i) {
+        TSample samples[3];
+        for (int k = 0; k < 3; ++k) {
+            const int p = (i + k) % 3;
+            samples[p] = Run(programs[p], arguments[p]);
+        }
         for (int p = 0; p < 3; ++p) {
-            const TSample sample = Run(programs[p], arguments[p]);
-            figures[p].Milliseconds.push_back(sample.Milliseconds);
-            figures[p].Kilobytes.push_back(sample.Kilobytes);
+            milliseconds[p].push_back(samples[p].Milliseconds);
+            kilobytes[p].push_back(samples[p].Kilobytes);
+        }
+        for (int b = 0; b < 2; ++b) {
+            timeRatios[b].push_back(samples[0].Milliseconds / samples[b + 1].Milliseconds);
+            memoryRatios[b].push_back(samples[0].Kilobytes / samples[b + 1].Kilobytes);
         }
     }
-    std::printf("%d runs each, in turn, on the %s platform\n", runs, platform);
+    // Each whole process under callgrind, once.
+    double counts[3] = {0, 0, 0};
+    for (int p = 0; p < 3; ++p) {
+        std::vector<std::string> command = {programs[p]};
+        command.insert(command.end(), arguments[p].begin(), arguments[p].end());
+        counts[p] = kodrel::bench::CountProcess(command);
+    }
     unlink(layout);
-    std::printf("goal: Kodrel within 1.05 times the same widgets without its code, in time and memory\n\n");
-    std::printf("%-26s %-7s %9s %9s %9s %8s %8s\n", "", "", "Kodrel", "widgets", "empty", "/widgets", "/empty");
-    PrintRow("until painted, ms", figures[0].Milliseconds, figures[1].Milliseconds, figures[2].Milliseconds);
-    PrintRow("resident memory then, KiB", figures[0].Kilobytes, figures[1].Kilobytes, figures[2].Kilobytes);
+    std::printf("%d rounds, the three in turn, each round starting with the next, on the %s platform\n", runs,
+                platform);
+    std::printf("goal: Kodrel within 1.0 times the same widgets without its code, in time and memory\n\n");
+    std::printf("%-26s %9s %9s %9s %22s %22s\n", "", "Kodrel", "widgets", "empty", "/widgets min/med/max",
+                "/empty min/med/max");
+    PrintRow("until painted, ms", milliseconds, timeRatios);
+    PrintRow("resident memory then, KiB", kilobytes, memoryRatios);
+    using kodrel::bench::Instructions;
+    std::printf("%-26s %9s %9s %9s %22.2f %22.2f\n", "instructions, whole run", Instructions(counts[0]).c_str(),
+                Instructions(counts[1]).c_str(), Instructions(counts[2]).c_str(),
+                counts[1] > 0 ? counts[0] / counts[1] : 0.0, counts[2] > 0 ? counts[0] / counts[2] : 0.0);
     return 0;
 }

@@ -12,7 +12,8 @@
 //                         status bar's label, built by its generated code)
 //                         in the fonts, sizes, places and states that the
 //                         FILE it is given holds, its code view's scroll bars
-//                         as the window has them, with none of Kodrel's code
+//                         as the window has them, and the same window icon,
+//                         with none of Kodrel's code
 //   neither               one empty main window
 
 #include <cstdio>
@@ -21,6 +22,7 @@
 #include <string>
 
 #include <QApplication>
+#include <QIcon>
 #include <QMainWindow>
 #include <QWindow>
 
@@ -100,6 +102,11 @@ int main(int argc, char** argv)
     if (!std::getline(layout, family) || !std::getline(layout, codeFamily) ||
         !(layout >> width >> height >> statusHeight >> minimum >> maximum >> position))
         return 2;
+    // The same window icon, each size's file read when it is drawn.
+    QIcon icon;
+    for (int size : {128, 96, 72, 64, 48, 32})
+        icon.addFile(QStringLiteral(":/icons/kodrel-%1.png").arg(size), QSize(size, size));
+    QApplication::setWindowIcon(icon);
     QFont font(QString::fromStdString(family));
     font.setStyleHint(QFont::SansSerif);
     font.setPointSizeF(7.5);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -9,12 +10,30 @@
 
 namespace kodrel::cli {
 
+enum class TMode {
+    Program,    // the program for the choices
+    Statement,  // its statement
+    Variants,   // a class's set of variants
+    Check,      // a learner's program, or a folder of them, checked
+};
+
 // What kodrel-gen was asked to do.
 struct TCommand {
     TGenerationOptions Options;
     std::optional<std::string> OutputPath;
     bool Help = false;
     bool Version = false;
+    TMode Mode = TMode::Program;
+    std::size_t VariantCount = 0;          // --variants
+    std::optional<std::uint64_t> Seed;     // --seed
+    std::optional<std::size_t> Tasks;      // --tasks
+    std::vector<std::string> From;         // --from, the tasks' names without "--"
+    std::string CheckPath;                 // --check
+    std::optional<std::string> VariantPath;  // --variant
+    bool TypeGiven = false;
+    bool FillGiven = false;
+    bool SizeGiven = false;  // --size or --size-in-program
+    bool TasksGiven = false;  // any task's option
 };
 
 // A fault in the arguments; the message names it in one line.

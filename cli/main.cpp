@@ -8,6 +8,7 @@
 #include "Command.h"
 #include "FileWrite.h"
 #include "Generator.h"
+#include "Teaching.h"
 #include "Windows1251.h"
 
 namespace {
@@ -77,6 +78,16 @@ int main(int argc, char** argv)
         if (command.Version) {
             kodrel::os::WriteStandardOutput("kodrel-gen " KODREL_VERSION "\n");
             return 0;
+        }
+        switch (command.Mode) {
+        case kodrel::cli::TMode::Statement:
+            return kodrel::cli::WriteStatement(command);
+        case kodrel::cli::TMode::Variants:
+            return kodrel::cli::WriteVariants(command);
+        case kodrel::cli::TMode::Check:
+            return kodrel::cli::CheckPrograms(command);
+        case kodrel::cli::TMode::Program:
+            break;
         }
         kodrel::TTextView view;
         TConsoleOwner owner(command.Options);

@@ -1,5 +1,9 @@
 #include "Windows1251.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
 namespace kodrel {
 
 namespace {
@@ -136,6 +140,12 @@ TEncodeResult Encode(std::size_t size, TReadNext read)
 
 TEncodeResult EncodeWindows1251(std::string_view utf8)
 {
+    // ASCII, as every generated program is, is the same bytes in both.
+    if (std::all_of(utf8.begin(), utf8.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        TEncodeResult ascii;
+        ascii.Bytes = std::string(utf8);
+        return ascii;
+    }
     std::size_t pos = 0;
     return Encode(utf8.size(), [&](char32_t& c) {
         if (pos == utf8.size())
@@ -170,42 +180,197 @@ std::string DecodeWindows1251(std::string_view bytes)
     return text;
 }
 
+bool operator==(const TTextFormat& a, const TTextFormat& b)
+{
+    return a.Encoding == b.Encoding && a.ByteOrderMark == b.ByteOrderMark && a.LineEnd == b.LineEnd;
+}
+
 namespace {
 
-bool IsUtf8(std::string_view bytes)
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+// The first line end of a text, CR LF when it has none.
+TLineEnd FirstLineEnd(std::string_view bytes)
 {
-    char32_t c;
-    for (std::size_t pos = 0; pos < bytes.size();)
-        if (!DecodeUtf8(bytes, pos, c))
-            return false;
+    const std::size_t end = bytes.find_first_of("\r\n");
+    if (end == std::string_view::npos)
+        return TLineEnd::CrLf;
+    if (bytes[end] == '\n')
+        return TLineEnd::Lf;
+    return end + 1 < bytes.size() && bytes[end + 1] == '\n' ? TLineEnd::CrLf : TLineEnd::Cr;
+}
+
+// Whether eight bytes are all ASCII and none is a CR: they are then their
+// own characters, whichever the encoding.
+inline bool PlainAscii(std::uint64_t word)
+{
+    constexpr std::uint64_t kOnes = 0x0101010101010101u;
+    constexpr std::uint64_t kHigh = 0x8080808080808080u;
+    const std::uint64_t cr = word ^ (kOnes * '\r');  // a zero byte where a CR was
+    return ((word | ((cr - kOnes) & ~cr)) & kHigh) == 0;
+}
+
+// Copies the bytes from bytes[in] on up to the next CR or byte that is not
+// ASCII, or to the end, eight bytes at a step while it can, and moves in
+// and o past them.
+inline void CopyPlainAscii(const char* bytes, std::size_t size, std::size_t& in, char16_t* out, std::size_t& o)
+{
+    while (in + 8 <= size) {
+        // A copy of its own, which the text written cannot overlap: the
+        // compiler then widens the eight bytes at once.
+        unsigned char step[8];
+        std::memcpy(step, bytes + in, 8);
+        std::uint64_t word;
+        std::memcpy(&word, step, 8);
+        if (!PlainAscii(word))
+            break;
+        for (int k = 0; k < 8; ++k)
+            out[o + k] = step[k];
+        in += 8;
+        o += 8;
+    }
+    // In the step that holds it, byte by byte up to the next one.
+    while (in < size) {
+        const auto b = static_cast<unsigned char>(bytes[in]);
+        if (b == '\r' || b >= 0x80)
+            return;
+        out[o++] = b;
+        ++in;
+    }
+}
+
+// A CR at bytes[in] as one LF, with the LF after it, if any; moves in past
+// them.
+inline void LineEndAtCr(const char* bytes, std::size_t size, std::size_t& in, char16_t* out, std::size_t& o)
+{
+    out[o++] = u'\n';
+    in += in + 1 < size && bytes[in + 1] == '\n' ? 2 : 1;
+}
+
+// The bytes from `in` on as UTF-8; false at the first that is not.
+bool DecodeUtf8Text(std::string_view text, std::size_t in, char16_t* out, std::size_t& o)
+{
+    const char* bytes = text.data();
+    const std::size_t size = text.size();
+    while (in < size) {
+        CopyPlainAscii(bytes, size, in, out, o);
+        // Line ends and letters of two bytes (Cyrillic) as long as they come.
+        while (in < size) {
+            const auto b = static_cast<unsigned char>(bytes[in]);
+            if (b < 0x80) {
+                if (b != '\r')
+                    break;
+                LineEndAtCr(bytes, size, in, out, o);
+                continue;
+            }
+            const auto next = in + 1 < size ? static_cast<unsigned char>(bytes[in + 1]) : 0;
+            if (b >= 0xC2 && b <= 0xDF && (next & 0xC0) == 0x80) {
+                out[o++] = static_cast<char16_t>(((b & 0x1F) << 6) | (next & 0x3F));
+                in += 2;
+                continue;
+            }
+            char32_t c;
+            if (!DecodeUtf8(text, in, c))
+                return false;
+            if (c < 0x10000) {
+                out[o++] = static_cast<char16_t>(c);
+            } else {
+                out[o++] = static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
+                out[o++] = static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+            }
+        }
+    }
     return true;
+}
+
+void DecodeWindows1251Text(std::string_view text, std::size_t in, char16_t* out, std::size_t& o)
+{
+    const char* bytes = text.data();
+    const std::size_t size = text.size();
+    while (in < size) {
+        CopyPlainAscii(bytes, size, in, out, o);
+        while (in < size) {
+            const auto b = static_cast<unsigned char>(bytes[in]);
+            if (b < 0x80) {
+                if (b != '\r')
+                    break;
+                LineEndAtCr(bytes, size, in, out, o);
+                continue;
+            }
+            const char16_t c = kHighHalf[b - 0x80];
+            out[o++] = c == 0 ? char16_t(0xFFFD) : c;
+            ++in;
+        }
+    }
 }
 
 }  // namespace
 
-std::string DecodeTextFile(std::string_view bytes)
+TDecodedText DecodeTextFile(std::string_view bytes, char16_t* out)
 {
-    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-    std::string text;
-    if (IsUtf8(bytes)) {
-        if (bytes.substr(0, kByteOrderMark.size()) == kByteOrderMark)
-            bytes.remove_prefix(kByteOrderMark.size());
-        text.assign(bytes);
-    } else {
-        text = DecodeWindows1251(bytes);
+    TDecodedText decoded;
+    decoded.Format.LineEnd = FirstLineEnd(bytes);
+    const bool mark = bytes.substr(0, kByteOrderMark.size()) == kByteOrderMark;
+    // Up to the first byte that is not ASCII, both encodings read the same.
+    std::size_t in = mark ? kByteOrderMark.size() : 0;
+    std::size_t o = 0;
+    for (;;) {
+        CopyPlainAscii(bytes.data(), bytes.size(), in, out, o);
+        if (in == bytes.size() || bytes[in] != '\r')
+            break;
+        LineEndAtCr(bytes.data(), bytes.size(), in, out, o);
     }
-    std::string lines;
-    lines.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '\r') {
-            lines += text[i];
+    const std::size_t ascii = in;
+    const std::size_t asciiOut = o;
+    if (DecodeUtf8Text(bytes, in, out, o)) {
+        decoded.Format.Encoding = TTextEncoding::Utf8;
+        decoded.Format.ByteOrderMark = mark;
+    } else {
+        // Not UTF-8: a mark's bytes are Windows-1251 characters too.
+        in = mark ? 0 : ascii;
+        o = mark ? 0 : asciiOut;
+        DecodeWindows1251Text(bytes, in, out, o);
+    }
+    decoded.Length = o;
+    return decoded;
+}
+
+TEncodeResult EncodeTextFile(std::u16string_view text, const TTextFormat& format)
+{
+    const bool utf8 = format.Encoding == TTextEncoding::Utf8;
+    const std::string_view lineEnd = format.LineEnd == TLineEnd::CrLf ? "\r\n"
+                                     : format.LineEnd == TLineEnd::Lf ? "\n"
+                                                                      : "\r";
+    TEncodeResult result;
+    std::string& bytes = result.Bytes;
+    bytes.reserve(text.size() + text.size() / 16 + kByteOrderMark.size());
+    if (utf8 && format.ByteOrderMark)
+        bytes += kByteOrderMark;
+    std::size_t line = 1;
+    for (std::size_t i = 0; i < text.size();) {
+        char32_t c = text[i++];
+        if (c == u'\r' || c == u'\n' || c == 0x2028 || c == 0x2029) {
+            if (c == u'\r' && i < text.size() && text[i] == u'\n')
+                ++i;
+            bytes += lineEnd;
+            ++line;
             continue;
         }
-        lines += '\n';
-        if (i + 1 < text.size() && text[i + 1] == '\n')
-            ++i;
+        if (c < 0x80) {
+            bytes += static_cast<char>(c);
+            continue;
+        }
+        if (c >= 0xD800 && c <= 0xDBFF && i < text.size() && text[i] >= 0xDC00 && text[i] <= 0xDFFF)
+            c = 0x10000 + ((c - 0xD800) << 10) + (text[i++] - 0xDC00);
+        const int b = utf8 ? 0 : ByteOf(c);  // none for a lone surrogate either
+        if ((c >= 0xD800 && c <= 0xDFFF) || b < 0)
+            return Refused(c, line);
+        if (utf8)
+            AppendUtf8(bytes, c);
+        else
+            bytes += static_cast<char>(b);
     }
-    return lines;
+    return result;
 }
 
 }  // namespace kodrel

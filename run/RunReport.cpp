@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstdio>
 #include <sstream>
+#include <string_view>
 
 namespace kodrel::run {
 
@@ -46,7 +47,7 @@ constexpr TExplained kRuntimeErrors[] = {
     {212, "ошибка потокового ввода-вывода"},
     {213, "индекс коллекции вне диапазона"},
     {214, "переполнение коллекции"},
-    {215, "арифметическое переполнение: результат не помещается в тип"},
+    {215, "арифметическое переполнение: результат не помещается в тип; возьмите тип real или массив поменьше"},
     {216, "обращение к недоступной памяти"},
     {217, "необработанное исключение"},
     {218, "неверная операция"},
@@ -111,8 +112,49 @@ struct TEndWord {
 
 constexpr TEndWord kEndWords[] = {
     {TEnd::Exit, "exit"},           {TEnd::RuntimeError, "runtime-error"}, {TEnd::Signal, "signal"},
-    {TEnd::Exception, "exception"}, {TEnd::StartFailed, "start-failed"},
+    {TEnd::Exception, "exception"}, {TEnd::StartFailed, "start-failed"},   {TEnd::Stopped, "stopped"},
 };
+
+struct TCauseWord {
+    TCauseKind Kind;
+    const char* Word;
+};
+
+constexpr TCauseWord kCauseWords[] = {
+    {TCauseKind::Value, "value"},
+    {TCauseKind::Input, "input"},
+    {TCauseKind::Index, "index"},
+};
+
+// A word of the "cause" line: "-" for an empty one.
+std::string Word(const std::string& text)
+{
+    return text.empty() ? std::string("-") : text;
+}
+
+// Only what a Pascal source can put there: names, numbers, and the signs of
+// a bound written as an expression ("n-1"); nothing the status bar or the
+// terminal would take as a control.
+bool Plain(const std::string& word, bool name)
+{
+    if (word.empty() || word.size() > 64)
+        return false;
+    for (const char c : word) {
+        const bool letter = std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+        if (!letter && (name || std::string_view("+-*()").find(c) == std::string_view::npos))
+            return false;
+    }
+    return !name || !std::isdigit(static_cast<unsigned char>(word[0]));
+}
+
+bool ReadNumber(std::istringstream& words, std::int64_t& number)
+{
+    std::int64_t value = 0;
+    if (!(words >> value) || value <= 0)
+        return false;
+    number = value;
+    return true;
+}
 
 }  // namespace
 
@@ -121,11 +163,19 @@ std::string FormatReport(const TReport& report)
     std::ostringstream text;
     if (report.Started)
         text << "started\n";
+    if (report.Process > 0)
+        text << "process " << report.Process << "\n";
+    if (report.Console > 0)
+        text << "console " << report.Console << "\n";
     for (const TEndWord& end : kEndWords)
         if (end.End == report.End)
             text << "end " << end.Word << " " << report.Code << (report.NoExec ? " noexec" : "") << "\n";
     if (report.Line > 0)
         text << "line " << report.Line << "\n";
+    for (const TCauseWord& cause : kCauseWords)
+        if (cause.Kind == report.Cause.Kind)
+            text << "cause " << cause.Word << " " << Word(report.Cause.Variable) << " " << Word(report.Cause.Type) << " "
+                 << Word(report.Cause.Low) << " " << Word(report.Cause.High) << "\n";
     return text.str();
 }
 
@@ -140,6 +190,10 @@ TReport ParseReport(const std::string& text)
         words >> word;
         if (word == "started") {
             report.Started = true;
+        } else if (word == "process") {
+            ReadNumber(words, report.Process);
+        } else if (word == "console") {
+            ReadNumber(words, report.Console);
         } else if (word == "end") {
             std::int64_t code = 0;
             if (!(words >> kind >> code))
@@ -153,6 +207,24 @@ TReport ParseReport(const std::string& text)
             report.NoExec = extra == "noexec";
         } else if (word == "line") {
             words >> report.Line;
+        } else if (word == "cause") {
+            std::string fields[4];
+            if (!(words >> kind >> fields[0] >> fields[1] >> fields[2] >> fields[3]))
+                continue;
+            TCause cause;
+            for (const TCauseWord& known : kCauseWords)
+                if (kind == known.Word)
+                    cause.Kind = known.Kind;
+            std::string* const into[4] = {&cause.Variable, &cause.Type, &cause.Low, &cause.High};
+            bool plain = cause.Kind != TCauseKind::None;
+            for (int i = 0; i < 4 && plain; ++i) {
+                if (fields[i] == "-")
+                    continue;
+                plain = Plain(fields[i], i < 2);
+                *into[i] = fields[i];
+            }
+            if (plain)
+                report.Cause = cause;
         }
     }
     return report;
@@ -164,6 +236,57 @@ std::string RuntimeErrorText(std::int64_t code)
         if (error.Code == code)
             return error.Text;
     return {};
+}
+
+namespace {
+
+// A bound as the learner reads it: the minus sign, not the hyphen.
+std::string Number(const std::string& bound)
+{
+    return !bound.empty() && bound[0] == '-' ? "−" + bound.substr(1) : bound;
+}
+
+std::string Range(const TCause& cause)
+{
+    if (cause.Low.empty() || cause.High.empty())
+        return {};
+    return "от " + Number(cause.Low) + " до " + Number(cause.High);
+}
+
+// " pr (integer: от −32768 до 32767)", " pr (real)", " pr", or nothing.
+std::string VariableAndType(const TCause& cause)
+{
+    if (cause.Variable.empty())
+        return {};
+    std::string text = " " + cause.Variable;
+    if (!cause.Type.empty()) {
+        const std::string range = Range(cause);
+        text += " (" + cause.Type + (range.empty() ? "" : ": " + range) + ")";
+    }
+    return text;
+}
+
+}  // namespace
+
+std::string RuntimeErrorText(std::int64_t code, const TCause& cause)
+{
+    if (code != 201)
+        return RuntimeErrorText(code);
+    switch (cause.Kind) {
+    case TCauseKind::Value:
+        return "значение не помещается в тип переменной" + VariableAndType(cause) +
+               "; возьмите тип real или массив поменьше";
+    case TCauseKind::Input:
+        return "введённое число не помещается в тип переменной" + VariableAndType(cause);
+    case TCauseKind::Index: {
+        const std::string range = Range(cause);
+        return "индекс вне границ массива" + (cause.Variable.empty() ? "" : " " + cause.Variable) +
+               (range.empty() ? "" : " (" + range + ")");
+    }
+    case TCauseKind::None:
+        break;
+    }
+    return RuntimeErrorText(code);
 }
 
 std::string SignalText(std::int64_t signal)
@@ -182,18 +305,44 @@ std::string ExceptionText(std::int64_t code)
     return Hex(code);
 }
 
-int ReportedLine(const std::string& output)
+namespace {
+
+// Where the first "line N of FILE" of a runtime error's report starts its
+// number, and the number; npos when there is none.
+std::size_t FindReportedLine(const std::string& output, int& line)
 {
     // "  $0000000000401104  main,  line 6 of prog.pas"
     for (std::size_t at = output.find("line "); at != std::string::npos; at = output.find("line ", at + 1)) {
         std::size_t digits = at + 5;
-        int line = 0;
+        line = 0;
         while (digits < output.size() && std::isdigit(static_cast<unsigned char>(output[digits])) && line < 10000000)
             line = line * 10 + (output[digits++] - '0');
         if (digits > at + 5 && output.compare(digits, 4, " of ") == 0)
-            return line;
+            return digits + 4;
     }
-    return 0;
+    line = 0;
+    return std::string::npos;
+}
+
+}  // namespace
+
+int ReportedLine(const std::string& output)
+{
+    int line = 0;
+    FindReportedLine(output, line);
+    return line;
+}
+
+std::string ReportedFile(const std::string& output)
+{
+    int line = 0;
+    const std::size_t at = FindReportedLine(output, line);
+    if (at == std::string::npos)
+        return {};
+    std::size_t end = at;
+    while (end < output.size() && !std::isspace(static_cast<unsigned char>(output[end])))
+        ++end;
+    return output.substr(at, end - at);
 }
 
 std::string EndSentence(const TReport& report)
@@ -206,7 +355,7 @@ std::string EndSentence(const TReport& report)
         return report.Code == 0 ? "Программа завершена"
                                 : "Программа завершилась с кодом " + std::to_string(report.Code);
     case TEnd::RuntimeError: {
-        const std::string text = RuntimeErrorText(report.Code);
+        const std::string text = RuntimeErrorText(report.Code, report.Cause);
         return "Программа завершилась с ошибкой выполнения " + std::to_string(report.Code) +
                (text.empty() ? std::string() : ": " + text) + line;
     }
@@ -216,6 +365,8 @@ std::string EndSentence(const TReport& report)
         return "Программа завершилась с исключением " + ExceptionText(report.Code);
     case TEnd::StartFailed:
         return "Программа не запущена";
+    case TEnd::Stopped:
+        return "Программа остановлена";
     }
     return {};
 }

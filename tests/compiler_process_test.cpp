@@ -1,6 +1,7 @@
 // The compiler's process on its own: stand-in compilers (shell scripts)
 // that print up to and past each bound, hang, crash or cannot start.
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -21,6 +22,8 @@ private slots:
     void compilerPastItsTimeLimitIsStopped();
     void compilerThatCannotStartIsReported();
     void crashIsTold();
+    void compilerThatReadsItsInputEndsAtOnce();
+    void whatTheCompilerLeavesRunningEndsWithIt();
 
 private:
     // Runs a stand-in compiler with `script` as its body; true when one of
@@ -134,6 +137,35 @@ void TestCompilerProcess::crashIsTold()
     QVERIFY(result.Crashed);
     QCOMPARE(result.ExitCode, 11);
     QCOMPARE(result.LastLines, QStringLiteral("Compiling prog.pas"));
+}
+
+// Its input is the null device: a compiler that reads it reads nothing and
+// goes on at once, instead of waiting for the time limit.
+void TestCompilerProcess::compilerThatReadsItsInputEndsAtOnce()
+{
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(Compile("cat\necho 'prog.pas(1,1) Note: (5024) read it all'\nexit 0\n", 30000));
+    QCOMPARE(finished->size(), 1);
+    QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(finished->at(0).at(0).value<TCompilerProcess::TResult>().Messages.size(), 1);
+}
+
+// A compiler that ends but leaves a child in its group: the child is
+// stopped as the compiler's end is told.
+void TestCompilerProcess::whatTheCompilerLeavesRunningEndsWithIt()
+{
+    const QString pidFile = folder.filePath(QStringLiteral("left.pid"));
+    QVERIFY(Compile("sleep 300 &\necho $! > '" + pidFile.toLocal8Bit() + "'\nexit 0\n"));
+    QCOMPARE(finished->size(), 1);
+    QFile pid(pidFile);
+    QVERIFY(pid.open(QIODevice::ReadOnly));
+    const QString stat = QStringLiteral("/proc/%1/stat").arg(QString::fromLatin1(pid.readAll().trimmed()));
+    const auto gone = [&stat] {
+        QFile file(stat);
+        return !file.open(QIODevice::ReadOnly) || file.readAll().contains(") Z ");
+    };
+    QTRY_VERIFY(gone());
 }
 
 QTEST_GUILESS_MAIN(TestCompilerProcess)

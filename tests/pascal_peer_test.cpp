@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <sstream>
 
@@ -23,6 +24,9 @@ struct TPeerCase {
     // the test reads them back from the printed source array.
     std::vector<double> Typed;
     int RandomSize = 0;  // with random filling and the size read at run time
+    // A golden file in tests/golden compiled as it is, for the options it
+    // was written with; null for the generator's text.
+    const char* Golden = nullptr;
 };
 
 std::string Printf(const char* format, double value)
@@ -63,89 +67,161 @@ Lines SplitLines(std::string text)
     return lines;
 }
 
-// The result lines that the chosen tasks print, in program order.
-Lines ExpectedResults(const TGenerationOptions& o, const std::vector<double>& a)
+// The product as the program's variable holds it: the integer type of the
+// generated program is 16 bits wide, and each product wraps around in it.
+double Multiply(bool integer, double product, double factor)
 {
-    const TFormat f{o.ElementType == etInteger};
-    const auto number = [](const std::string& text) { return std::stod(text); };
-    Lines lines;
-    const auto extreme = [&](bool maximum) {
-        std::size_t k = 0;
-        for (std::size_t i = 1; i < a.size(); ++i)
-            if (maximum ? a[i] > a[k] : a[i] < a[k])
-                k = i;
-        return std::make_pair(a[k], static_cast<int>(k + 1));
-    };
-    const auto total = [&](auto keep) {
-        double sum = 0;
-        for (double v : a)
-            if (keep(v))
-                sum += v;
-        return sum;
-    };
-    const auto product = [&](auto keep) {
-        double pr = 1;
-        for (double v : a)
-            if (keep(v))
-                pr *= v;
-        return pr;
-    };
-    const auto all = [](double) { return true; };
+    if (!integer)
+        return product * factor;
+    const auto wide = static_cast<long long>(product) * static_cast<long long>(factor);
+    return static_cast<double>(static_cast<std::int16_t>(static_cast<std::uint16_t>(wide & 0xFFFF)));
+}
 
-    if (o.FindMax) {
-        const auto [max, k] = extreme(true);
-        lines.push_back("maximalnoe chislo - " + f.Value(max) + ", ego nomer - " + TFormat::Position(k));
-    }
-    if (o.FindMin) {
-        const auto [min, k] = extreme(false);
-        lines.push_back("minimalnoe chislo - " + f.Value(min) + ", ego nomer - " + TFormat::Position(k));
-    }
-    if (o.SumAll)
-        lines.push_back("symma vseh elementov - " + f.Value(total(all)));
-    if (o.SumAbove) {
-        const double t = number(o.SumAboveText);
-        lines.push_back("symma vseh elementov bolshe " + o.SumAboveText + " - " +
-                        f.Value(total([t](double v) { return v > t; })));
-    }
-    if (o.SumBelow) {
-        const double t = number(o.SumBelowText);
-        lines.push_back("symma vseh elementov menshe " + o.SumBelowText + " - " +
-                        f.Value(total([t](double v) { return v < t; })));
-    }
-    if (o.ProductAll)
-        lines.push_back("proizvedenie vseh elementov - " + f.Value(product(all)));
-    if (o.ProductAbove) {
-        const double t = number(o.ProductAboveText);
-        lines.push_back("proizvedenie vseh elementov bolshe " + o.ProductAboveText + " - " +
-                        f.Value(product([t](double v) { return v > t; })));
-    }
-    if (o.ProductBelow) {
-        const double t = number(o.ProductBelowText);
-        lines.push_back("proizvedenie vseh elementov menshe " + o.ProductBelowText + " - " +
-                        f.Value(product([t](double v) { return v < t; })));
-    }
-    if (o.Mean)
-        lines.push_back("srednee arifmeticheskoe - " + Printf("%.2f", total(all) / static_cast<double>(a.size())));
-    if (o.SearchValue) {
-        const double t = number(o.SearchText);
-        for (std::size_t i = 0; i < a.size(); ++i)
-            if (a[i] == t)
-                lines.push_back("element so znacheniem " + o.SearchText + " imeet nomer: " +
-                                TFormat::Position(static_cast<int>(i + 1)));
-    }
+// What each task of the table prints, computed here on the elements, by the
+// task's kodrel-gen option. A row of the table without an entry here fails
+// every program that chooses it, and the test below.
+struct TPeerTask {
+    const char* Option;
+    Lines (*Expected)(const TGenerationOptions& o, const std::vector<double>& a);
+};
+
+std::pair<double, int> Extreme(const std::vector<double>& a, bool maximum)
+{
+    std::size_t k = 0;
+    for (std::size_t i = 1; i < a.size(); ++i)
+        if (maximum ? a[i] > a[k] : a[i] < a[k])
+            k = i;
+    return {a[k], static_cast<int>(k + 1)};
+}
+
+template <typename Keep>
+double Sum(const std::vector<double>& a, Keep keep)
+{
+    double sum = 0;
+    for (double v : a)
+        if (keep(v))
+            sum += v;
+    return sum;
+}
+
+template <typename Keep>
+double Product(const TGenerationOptions& o, const std::vector<double>& a, Keep keep)
+{
+    double product = 1;
+    for (double v : a)
+        if (keep(v))
+            product = Multiply(o.ElementType == etInteger, product, v);
+    return product;
+}
+
+Lines Sorted(const TGenerationOptions& o, const std::vector<double>& a, const char* method)
+{
     std::vector<double> sorted = a;
     std::sort(sorted.begin(), sorted.end());
-    const std::pair<bool, const char*> sorts[] = {
-        {o.SortBubble, "pyzirka"},
-        {o.SortBinaryInsertion, "binarnih vstavok"},
-        {o.SortSelection, "vibora"},
-        {o.SortQuick, "bistroi sortirovki"},
+    return {std::string("massiv, otsortirovannii metodom ") + method + ":", TFormat{o.ElementType == etInteger}.Array(sorted)};
+}
+
+TFormat Format(const TGenerationOptions& o)
+{
+    return TFormat{o.ElementType == etInteger};
+}
+
+const auto all = [](double) { return true; };
+
+const std::vector<TPeerTask>& PeerTasks()
+{
+    static const std::vector<TPeerTask> tasks = {
+        {"--max",
+         [](const TGenerationOptions& o, const std::vector<double>& a) -> Lines {
+             const auto [max, k] = Extreme(a, true);
+             return {"maximalnoe chislo - " + Format(o).Value(max) + ", ego nomer - " + TFormat::Position(k)};
+         }},
+        {"--min",
+         [](const TGenerationOptions& o, const std::vector<double>& a) -> Lines {
+             const auto [min, k] = Extreme(a, false);
+             return {"minimalnoe chislo - " + Format(o).Value(min) + ", ego nomer - " + TFormat::Position(k)};
+         }},
+        {"--sum",
+         [](const TGenerationOptions& o, const std::vector<double>& a) -> Lines {
+             return {"symma vseh elementov - " + Format(o).Value(Sum(a, all))};
+         }},
+        {"--sum-above",
+         [](const TGenerationOptions& o, const std::vector<double>& a) -> Lines {
+             const double t = std::stod(o.SumAboveText);
+             return {"symma vseh elementov bolshe " + o.SumAboveText + " - " +
+                     Format(o).Value(Sum(a, [t](double v) { return v > t; }))};
+         }},
+        {"--sum-below",
+         [](const TGenerationOptions& o, const std::vector<double>& a) -> Lines {
+             const double t = std::stod(o.SumBelowText);
+             return {"symma vseh elementov menshe " + o.SumBelowText + " - " +
+                     Format(o).Value(Sum(a, [t](double v) { return v < t; }))};
+         }},
+        {"--product",
+         [](const TGenerationOptions& o, const std::vector<double>& a) -> Lines {
+             return {"proizvedenie vseh elementov - " + Format(o).Value(Product(o, a, all))};
+         }},
+        {"--product-above",
+         [](const TGenerationOptions& o, const std::vector<double>& a) -> Lines {
+             const double t = std::stod(o.ProductAboveText);
+             return {"proizvedenie vseh elementov bolshe " + o.ProductAboveText + " - " +
+                     Format(o).Value(Product(o, a, [t](double v) { return v > t; }))};
+         }},
+        {"--product-below",
+         [](const TGenerationOptions& o, const std::vector<double>& a) -> Lines {
+             const double t = std::stod(o.ProductBelowText);
+             return {"proizvedenie vseh elementov menshe " + o.ProductBelowText + " - " +
+                     Format(o).Value(Product(o, a, [t](double v) { return v < t; }))};
+         }},
+        {"--mean",
+         [](const TGenerationOptions&, const std::vector<double>& a) -> Lines {
+             return {"srednee arifmeticheskoe - " + Printf("%.2f", Sum(a, all) / static_cast<double>(a.size()))};
+         }},
+        {"--search",
+         [](const TGenerationOptions& o, const std::vector<double>& a) -> Lines {
+             const double t = std::stod(o.SearchText);
+             Lines lines;
+             for (std::size_t i = 0; i < a.size(); ++i)
+                 if (a[i] == t)
+                     lines.push_back("element so znacheniem " + o.SearchText +
+                                     " imeet nomer: " + TFormat::Position(static_cast<int>(i + 1)));
+             return lines;
+         }},
+        {"--bubble",
+         [](const TGenerationOptions& o, const std::vector<double>& a) { return Sorted(o, a, "pyzirka"); }},
+        {"--binary-insertion",
+         [](const TGenerationOptions& o, const std::vector<double>& a) { return Sorted(o, a, "binarnih vstavok"); }},
+        {"--selection",
+         [](const TGenerationOptions& o, const std::vector<double>& a) { return Sorted(o, a, "vibora"); }},
+        {"--quick",
+         [](const TGenerationOptions& o, const std::vector<double>& a) { return Sorted(o, a, "bistroi sortirovki"); }},
     };
-    for (const auto& [chosen, method] : sorts) {
-        if (chosen) {
-            lines.push_back(std::string("massiv, otsortirovannii metodom ") + method + ":");
-            lines.push_back(f.Array(sorted));
+    return tasks;
+}
+
+const TPeerTask* PeerOf(const TTask& task)
+{
+    for (const TPeerTask& peer : PeerTasks())
+        if (std::string(peer.Option) == task.Option)
+            return &peer;
+    return nullptr;
+}
+
+// The result lines that the chosen tasks print, in program order; a chosen
+// task without a peer fails the test.
+Lines ExpectedResults(const TGenerationOptions& o, const std::vector<double>& a)
+{
+    Lines lines;
+    for (const TTask& task : kTasks) {
+        if (!(o.*task.Flag))
+            continue;
+        const TPeerTask* peer = PeerOf(task);
+        if (!peer) {
+            ADD_FAILURE() << task.Option << " has no peer here: what its block prints is not checked";
+            continue;
         }
+        const Lines printed = peer->Expected(o, a);
+        lines.insert(lines.end(), printed.begin(), printed.end());
     }
     return lines;
 }
@@ -182,11 +258,17 @@ TEST_P(PascalPeer, ComputesWhatTheTasksAsk)
     const TPeerCase& c = GetParam();
     const TGenerationOptions& o = c.Options;
 
-    const std::string program = GenerateText(o);
+    std::string program;
+    if (c.Golden) {
+        program = ReadGolden(c.Golden);
+        ASSERT_FALSE(program.empty()) << c.Golden;
+    } else {
+        const TEncodeResult source = EncodeWindows1251(GenerateText(o));
+        ASSERT_TRUE(source.Ok);
+        program = source.Bytes;
+    }
     TTempDir dir;
-    const TEncodeResult source = EncodeWindows1251(program);
-    ASSERT_TRUE(source.Ok);
-    WriteFile(dir / "prog.pas", source.Bytes);
+    WriteFile(dir / "prog.pas", program);
     const TProcessResult compiled =
         RunProcess({fpc, "-v0", "-FE" + dir.Path().string(), (dir / "prog.pas").string()});
     ASSERT_EQ(compiled.ExitStatus, 0) << compiled.Out << compiled.Err << program;
@@ -256,6 +338,52 @@ using O = TGenerationOptions;
                        &O::ProductAbove, &O::ProductBelow, &O::Mean, &O::SearchValue
 #define EVERY_SORT &O::SortBubble, &O::SortBinaryInsertion, &O::SortSelection, &O::SortQuick
 
+// Every task at once, of both element types: the golden files as they are
+// checked in, and the programs that read the size at run time.
+std::vector<TPeerCase> EveryTaskCases()
+{
+    std::vector<TPeerCase> cases;
+    const std::vector<double> integers = {9, -3, 7, 5, 2, 9, 8, 1, 6, 4};
+    const std::vector<double> reals = {7.5, -2, 9, 5, 6.5, 9, 0.5, 8, -1.5, 3};
+    for (const TGolden& golden : Goldens()) {
+        const bool manual = golden.Options.FillMode == fmManual;
+        const bool integer = golden.Options.ElementType == etInteger;
+        cases.push_back({golden.File, golden.Options, manual ? (integer ? integers : reals) : std::vector<double>{}, 0,
+                         golden.File});
+    }
+    cases.push_back({"IntegerRunTimeRandomEveryTask", EveryTask(etInteger, true, fmRandom), {}, 10});
+    cases.push_back({"IntegerRunTimeManualEveryTask", EveryTask(etInteger, true, fmManual), integers});
+    cases.push_back({"RealRunTimeManualEveryTask", EveryTask(etReal, true, fmManual), reals});
+    return cases;
+}
+
+std::string CaseName(const testing::TestParamInfo<TPeerCase>& row)
+{
+    std::string name = row.param.Golden ? std::string("Golden_") + row.param.Name : row.param.Name;
+    name = name.substr(0, name.find('.'));
+    for (char& c : name)
+        if (c == '-')
+            c = '_';
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryTask, PascalPeer, testing::ValuesIn(EveryTaskCases()), CaseName);
+
+// A new row of the task table is run by the cases above; here it is told
+// that it needs its peer, and a peer of a row gone is told too.
+TEST(PeerTable, HasAPeerForEveryRowOfTheTaskTable)
+{
+    for (const TTask& task : kTasks)
+        EXPECT_NE(PeerOf(task), nullptr) << task.Option << " has no peer in this test";
+    for (const TPeerTask& peer : PeerTasks())
+        EXPECT_TRUE(std::any_of(std::begin(kTasks), std::end(kTasks),
+                                [&](const TTask& task) { return std::string(task.Option) == peer.Option; }))
+            << peer.Option << " is no row of the task table";
+    for (const TPeerCase& c : EveryTaskCases())
+        for (const TTask& task : kTasks)
+            EXPECT_TRUE(c.Options.*task.Flag) << c.Name << " without " << task.Option;
+}
+
 // The manual inputs keep products small: the integer type of the generated
 // program is 16 bits wide.
 INSTANTIATE_TEST_SUITE_P(
@@ -296,7 +424,7 @@ INSTANTIATE_TEST_SUITE_P(
         TPeerCase{"IntegerSizeOneEverySort",
                   Options(etInteger, fmManual, "1", {&O::FindMax, &O::FindMin, &O::Mean, EVERY_SORT}),
                   {42}}),
-    [](const testing::TestParamInfo<TPeerCase>& row) { return row.param.Name; });
+    CaseName);
 
 }  // namespace
 }  // namespace kodrel::test

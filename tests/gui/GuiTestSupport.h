@@ -13,10 +13,18 @@ class QPlainTextEdit;
 namespace kodrel::test {
 
 // Runs a Qt Test object with an application set up as the program sets up
-// its own, whose configuration, cache and runtime folders lie in a temporary
-// folder of its own, so that nothing the toolkit stores lands in the user's
-// home.
+// its own, whose configuration (the application's settings included), cache
+// and runtime folders lie in a temporary folder of its own, so that nothing
+// the toolkit or Kodrel stores lands in the user's home, and with no session
+// bus, so that none is started for it. A message box or file dialog that the
+// test has not answered (nor armed AnswerNextModal for) fails the test at
+// once and is closed unseen; any other modal window that opens so fails it
+// and is closed once up.
 int RunGuiTests(int argc, char** argv, QObject* test);
+
+// That watch over boxes, dialogs and modal windows, set again (RunGuiTests
+// sets it).
+void WatchForUnexpectedWindows();
 
 // The child of a window under its designer name; a renamed or missing
 // control ends the test run with its name rather than a crash later.
@@ -50,10 +58,11 @@ void WriteBytes(const QString& path, const QByteArray& bytes);
 
 // Answers the next modal window that really opens, from the event loop: once
 // one other than `current` is up, `answer` runs with it and must close it.
-// A window still open a moment after its answer is closed by force, and a
+// A window still open `grace` milliseconds after its answer (a moment, unless
+// the window is to stay while its work ends) is closed by force, and a
 // window that never comes is given up after a few seconds: either way the
 // wait below fails instead of hanging the test.
-void AnswerNextModal(std::function<void(QWidget*)> answer, QWidget* current = nullptr);
+void AnswerNextModal(std::function<void(QWidget*)> answer, QWidget* current = nullptr, int grace = 500);
 
 // Waits until the modal windows armed with AnswerNextModal have come and been
 // closed by their answers; false when one never came or had to be closed.

@@ -59,6 +59,8 @@ private slots:
     void reservedWordsInAnyCase_data();
     void reservedWordsInAnyCase();
     void coloursFollowTheViewsPalette();
+    void aLineNotShownEndsAsItsNewStartGives_data();
+    void aLineNotShownEndsAsItsNewStartGives();
 };
 
 void TestHighlighter::openedOnTheFirstLineColoursTheNextAndClosedUncolours_data()
@@ -166,6 +168,60 @@ void TestHighlighter::coloursFollowTheViewsPalette()
     light.setColor(QPalette::Text, Qt::black);
     view.setPalette(light);
     QCOMPARE(ColourAt(*view.document(), 0, 0), kComment);
+}
+
+void TestHighlighter::aLineNotShownEndsAsItsNewStartGives_data()
+{
+    QTest::addColumn<QString>("opening");
+    QTest::addColumn<bool>("closedByBrace");  // whether "x }" closes it
+    QTest::newRow("brace") << QStringLiteral("{") << true;
+    QTest::newRow("parenthesis and star") << QStringLiteral("(*") << false;
+}
+
+// A comment opened at the top reaches the lines far below, which are not
+// shown, only through the state each line ends in: "x }" ends a brace
+// comment, not one of "(*"; the line after it shows which, once it comes
+// into view, and again once the comment is taken back.
+void TestHighlighter::aLineNotShownEndsAsItsNewStartGives()
+{
+    QFETCH(QString, opening);
+    QFETCH(bool, closedByBrace);
+    QPlainTextEdit view;
+    view.resize(300, 200);
+    TPascalHighlighter highlighter(view.document());
+    highlighter.SetView(&view);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QStringList lines(600, QStringLiteral("a := 1;"));
+    lines[400] = QStringLiteral("x }");
+    lines[401] = QStringLiteral("y := 2;");
+    view.setPlainText(lines.join(QLatin1Char('\n')));
+    QTRY_VERIFY(!highlighter.Pending());
+    QTextCursor top(view.document());
+    top.insertText(opening);
+    // Asked at once, before the idle colouring has come to the line, and
+    // without showing it: the state the line starts in.
+    QVERIFY(highlighter.Pending());
+    const TPascalHighlighter::TState below =
+        closedByBrace ? TPascalHighlighter::kNormal : TPascalHighlighter::kParenComment;
+    QCOMPARE(highlighter.StartState(view.document()->findBlockByNumber(401)), below);
+    QCOMPARE(highlighter.StartState(view.document()->findBlockByNumber(400)),
+             closedByBrace ? TPascalHighlighter::kBraceComment : TPascalHighlighter::kParenComment);
+    QTRY_VERIFY(!highlighter.Pending());
+    QVERIFY(view.document()->findBlockByNumber(401).layout()->formats().isEmpty());  // never shown
+    view.setTextCursor(QTextCursor(view.document()->findBlockByNumber(401)));
+    view.ensureCursorVisible();
+    if (closedByBrace)
+        QVERIFY(HasNoComment(*view.document(), 401));
+    else
+        QVERIFY(WholeLineIsComment(*view.document(), 401));
+    // Taken back: code again below, and the line after "x }" too.
+    top.setPosition(0);
+    top.setPosition(int(opening.size()), QTextCursor::KeepAnchor);
+    top.removeSelectedText();
+    QTRY_VERIFY(!highlighter.Pending());
+    QVERIFY(HasNoComment(*view.document(), 401));
+    QVERIFY(HasNoComment(*view.document(), 402));
 }
 
 QTEST_MAIN(TestHighlighter)

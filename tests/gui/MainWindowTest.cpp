@@ -381,8 +381,15 @@ void TestMainWindow::startsAsDesigned()
     for (const kodrel::TTask& task : kodrel::kTasks)
         QVERIFY2(!(o.*task.Flag), task.Option);
 
-    // The designed size is the smallest; the window grows and maximises.
-    QCOMPARE(window->size(), window->minimumSize());
+    // The window starts at its designed size, where the screen has room for
+    // it: the client area and the code view as designed, at the scale of
+    // the choices, which keep their size. It can be made smaller, grows and
+    // maximises.
+    const qreal scale = Find<QWidget>("GroupBox5")->width() / 441.0;
+    QVERIFY(qAbs(window->centralWidget()->width() - 835 * scale) <= 1);
+    QVERIFY(qAbs(Memo()->width() - 354 * scale) <= 1);
+    QVERIFY(qAbs(Memo()->height() - 437 * scale) <= 2 + window->centralWidget()->height() - qCeil(533 * scale));
+    QVERIFY(window->minimumSize().width() < window->width() && window->minimumSize().height() < window->height());
     QVERIFY(window->maximumSize().width() > window->width() && window->maximumSize().height() > window->height());
     QVERIFY(window->windowFlags() & Qt::WindowMaximizeButtonHint);
     QVERIFY(window->windowFlags() & Qt::WindowMinimizeButtonHint);
@@ -452,24 +459,36 @@ void TestMainWindow::menu()
     QMenuBar* bar = window->menuBar();
     QCOMPARE(bar->objectName(), QStringLiteral("MainMenu1"));
     const QList<QAction*> entries = bar->actions();
-    QCOMPARE(entries.size(), 3);
-    const QStringList titles = {QStringLiteral("Файл"), QStringLiteral("Код"), QStringLiteral("Справка")};
+    QCOMPARE(entries.size(), 4);
+    const QStringList titles = {QStringLiteral("Файл"), QStringLiteral("Правка"), QStringLiteral("Код"),
+                                QStringLiteral("Справка")};
     const QList<QStringList> items = {
-        {QStringLiteral("Перезапустить"), QString(), QStringLiteral("Открыть…"), QStringLiteral("Сохранить в файл"),
-         QString(), QStringLiteral("Выход")},
+        {QStringLiteral("Перезапустить"), QString(), QStringLiteral("Открыть…"), QStringLiteral("Последние файлы"),
+         QStringLiteral("Сохранить в файл"), QString(), QStringLiteral("Выход")},
+        {QStringLiteral("Найти…"), QStringLiteral("Найти далее"), QStringLiteral("Заменить…"), QString(),
+         QStringLiteral("Перейти к строке…")},
         {QStringLiteral("Вывести"), QStringLiteral("Скопировать в буфер обмена"), QStringLiteral("Очистить"), QString(),
-         QStringLiteral("Запустить")},
+         QStringLiteral("Условие задачи"), QStringLiteral("Проверить"), QString(), QStringLiteral("Запустить"),
+         QStringLiteral("Остановить")},
         {QStringLiteral("Справка"), QStringLiteral("О программе")},
     };
-    const QStringList names = {QStringLiteral("N1"), QStringLiteral("N5"), QStringLiteral("N11")};
+    const QStringList names = {QStringLiteral("N1"), QStringLiteral("N16"), QStringLiteral("N5"), QStringLiteral("N11")};
     const QHash<QString, QKeySequence> shortcuts = {
         {QStringLiteral("N6"), QKeySequence(Qt::Key_F5)},
         {QStringLiteral("N4"), QKeySequence(Qt::CTRL | Qt::Key_S)},
         {QStringLiteral("N15"), QKeySequence(Qt::CTRL | Qt::Key_O)},
         {QStringLiteral("N12"), QKeySequence(Qt::Key_F1)},
         {QStringLiteral("N14"), QKeySequence(Qt::Key_F9)},
+        {QStringLiteral("N24"), QKeySequence(Qt::CTRL | Qt::Key_F9)},
+        {QStringLiteral("N17"), QKeySequence(Qt::CTRL | Qt::Key_F)},
+        {QStringLiteral("N18"), QKeySequence(Qt::Key_F3)},
+        {QStringLiteral("N19"), QKeySequence(Qt::CTRL | Qt::Key_H)},
+        {QStringLiteral("N20"), QKeySequence(Qt::CTRL | Qt::Key_G)},
+        {QStringLiteral("N22"), QKeySequence(Qt::CTRL | Qt::Key_F2)},
     };
-    for (int i = 0; i < 3; ++i) {
+    // "Последние файлы" is a menu of its own.
+    QCOMPARE(Find<QMenu>("N21")->parentWidget(), Find<QMenu>("N1"));
+    for (int i = 0; i < 4; ++i) {
         QCOMPARE(entries[i]->text(), titles[i]);
         QCOMPARE(entries[i]->menu()->objectName(), names[i]);
         QStringList seen;
@@ -986,7 +1005,7 @@ void TestMainWindow::codeViewEditing()
 {
     QPlainTextEdit* memo = Memo();
     QCOMPARE(memo->lineWrapMode(), QPlainTextEdit::WidgetWidth);
-    QCOMPARE(memo->wordWrapMode(), QTextOption::WordWrap);
+    QCOMPARE(memo->wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
     QCOMPARE(memo->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     QCOMPARE(memo->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     QVERIFY(!memo->isReadOnly());
@@ -1400,29 +1419,26 @@ void TestMainWindow::slowSaveEndsOnItsOwnWhenTheReaderReads()
     QVERIFY(reader >= 0);
     LargeUnsavedText(Memo());
     const QByteArray expected = QByteArray::fromStdString(CodeViewBytes(Memo()).Bytes);
-    // Reads once the box is up, to the end.
+    // Reads once the box is up, to the end; the box then goes by itself.
     QByteArray received;
-    bool boxSeen = false;
-    QTimer watch;
-    connect(&watch, &QTimer::timeout, this, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box || box->objectName() != QLatin1String("WriteBox"))
-            return;
-        boxSeen = true;
-        watch.stop();
-        fcntl(reader, F_SETFL, fcntl(reader, F_GETFL) & ~O_NONBLOCK);
-        char buffer[65536];
-        for (ssize_t n; (n = read(reader, buffer, sizeof buffer)) > 0;)
-            received.append(buffer, int(n));
-    });
-    watch.start(20);
+    QString boxName;
+    AnswerNextModal(
+        [&](QWidget* modal) {
+            boxName = modal->objectName();
+            fcntl(reader, F_SETFL, fcntl(reader, F_GETFL) & ~O_NONBLOCK);
+            char buffer[65536];
+            for (ssize_t n; (n = read(reader, buffer, sizeof buffer)) > 0;)
+                received.append(buffer, int(n));
+        },
+        nullptr, 10000);
     SaveAs(fifo);
     close(reader);
-    QVERIFY(boxSeen);
+    QVERIFY(AllModalsAnswered());
+    QCOMPARE(boxName, QStringLiteral("WriteBox"));
     QCOMPARE(received.size(), expected.size());
     QVERIFY(received == expected);
     QVERIFY(!Memo()->document()->isModified());
-    QCOMPARE(window->statusBar()->currentMessage(), QStringLiteral("Сохранено: %1").arg(fifo));
+    QCOMPARE(window->statusBar()->currentMessage(), QStringLiteral("Сохранено: %1 (Windows-1251, CR LF)").arg(fifo));
     QVERIFY(!QApplication::activeModalWidget());
 #endif
 }
@@ -1438,16 +1454,18 @@ void TestMainWindow::readerGoneInTheMiddleIsAFailedWrite()
     int reader = open(QFile::encodeName(fifo).constData(), O_RDONLY | O_NONBLOCK);
     QVERIFY(reader >= 0);
     const QString text = LargeUnsavedText(Memo());
-    QTimer watch;
-    connect(&watch, &QTimer::timeout, this, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (box && box->objectName() == QLatin1String("WriteBox") && reader >= 0) {
+    // The reader goes once the box is up; the box then goes by itself.
+    QString boxName;
+    AnswerNextModal(
+        [&](QWidget* modal) {
+            boxName = modal->objectName();
             close(reader);
             reader = -1;
-        }
-    });
-    watch.start(20);
+        },
+        nullptr, 10000);
     const TBoxSeen error = SaveExpectingError(fifo);
+    QVERIFY(AllModalsAnswered());
+    QCOMPARE(boxName, QStringLiteral("WriteBox"));
     QCOMPARE(reader, -1);
     QCOMPARE(error.Text, QStringLiteral("Stream write error."));
     QCOMPARE(Memo()->toPlainText(), text);
@@ -1470,20 +1488,20 @@ void TestMainWindow::slowDiskSaveGivenUpKeepsTheOldFile()
     QTest::mouseClick(Button(1), Qt::LeftButton);
     qputenv("KODREL_SHIM_FSYNC_MARK", QFile::encodeName(folder->filePath(QStringLiteral("fsync"))));
     qputenv("KODREL_SHIM_FSYNC_DELAY_MS", "2000");
-    // The box stays until the flush is through: answered from a watch of
-    // its own rather than one that wants it gone at once.
-    QString boxText;
-    QTimer watch;
-    connect(&watch, &QTimer::timeout, this, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box || box->objectName() != QLatin1String("WriteBox"))
-            return;
-        watch.stop();
-        boxText = box->text();
-        box->button(QMessageBox::Cancel)->click();
-    });
-    watch.start(20);
+    // The box stays until the flush is through, up to the shim's delay.
+    QString boxText, boxName;
+    AnswerNextModal(
+        [&](QWidget* modal) {
+            boxName = modal->objectName();
+            if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                boxText = box->text();
+                box->button(QMessageBox::Cancel)->click();
+            }
+        },
+        nullptr, 10000);
     SaveAs(path);
+    QVERIFY(AllModalsAnswered());
+    QCOMPARE(boxName, QStringLiteral("WriteBox"));
     qunsetenv("KODREL_SHIM_FSYNC_MARK");
     qunsetenv("KODREL_SHIM_FSYNC_DELAY_MS");
     QVERIFY(QFile::exists(folder->filePath(QStringLiteral("fsync"))));
@@ -1941,9 +1959,12 @@ void TestMainWindow::groupBoxContentsClearTheirFrames()
             QVERIFY2(child->y() >= frame + 2, qPrintable(what + QStringLiteral(" at %1, frame at %2").arg(child->y()).arg(frame)));
             QVERIFY2(group->rect().contains(child->geometry()), qPrintable(what));
         }
-        // The group box stays inside the window.
-        QVERIFY2(window->centralWidget()->rect().contains(group->geometry()), qPrintable(group->objectName()));
+        // The group box stays inside the window, or inside the choices'
+        // scroll area where the window is too low for them.
+        QVERIFY2(group->parentWidget()->rect().contains(group->geometry()), qPrintable(group->objectName()));
     }
+    if (auto* area = window->findChild<QWidget*>(QStringLiteral("ScrollBox1")))
+        QVERIFY(window->centralWidget()->rect().contains(area->geometry()));
     for (const char* below : {"Button3", "Button4", "TrackBar1"})
         QVERIFY(window->centralWidget()->rect().contains(Find<QWidget>(below)->geometry()));
 }

@@ -163,30 +163,43 @@ void TestRecovery::fileHoldsTheTextByteForByte_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("fileName");
-    QTest::addColumn<QString>("encoding");
-    QTest::newRow("a program") << "begin\n  writeln(1);\nend." << "/home/u/prog.pas" << "windows-1251";
+    QTest::addColumn<bool>("utf8");
+    QTest::addColumn<bool>("byteOrderMark");
+    QTest::addColumn<int>("lineEnd");
+    QTest::addColumn<QByteArray>("header");  // its format lines
+    QTest::newRow("a program") << "begin\n  writeln(1);\nend." << "/home/u/prog.pas" << false << false
+                               << int(kodrel::TLineEnd::CrLf) << QByteArray("encoding: windows-1251\nline-end: crlf");
     QTest::newRow("any character, kept as it is")
-        << QStringLiteral("{строка}\u00a0x\u2028y\tz\n\n") << "" << "";
+        << QStringLiteral("{строка}\u00a0x\u2028y\tz\n\n") << "" << true << false << int(kodrel::TLineEnd::Lf)
+        << QByteArray("encoding: utf-8\nline-end: lf");
     QTest::newRow("a file name with a line break and a per cent")
-        << "x" << QStringLiteral("/tmp/a\nb%0A.pas") << "utf-8";
-    QTest::newRow("an empty text") << "" << "" << "";
+        << "x" << QStringLiteral("/tmp/a\nb%0A.pas") << true << true << int(kodrel::TLineEnd::Cr)
+        << QByteArray("encoding: utf-8 with byte-order mark\nline-end: cr");
+    QTest::newRow("an empty text") << "" << "" << false << false << int(kodrel::TLineEnd::CrLf)
+                                   << QByteArray("encoding: windows-1251\nline-end: crlf");
 }
 
 void TestRecovery::fileHoldsTheTextByteForByte()
 {
     QFETCH(QString, text);
     QFETCH(QString, fileName);
-    QFETCH(QString, encoding);
-    const QByteArray bytes = FormatRecoveryFile({text, fileName, encoding, kChristmas});
+    QFETCH(bool, utf8);
+    QFETCH(bool, byteOrderMark);
+    QFETCH(int, lineEnd);
+    QFETCH(QByteArray, header);
+    const kodrel::TTextFormat format{utf8 ? kodrel::TTextEncoding::Utf8 : kodrel::TTextEncoding::Windows1251,
+                                     byteOrderMark, kodrel::TLineEnd(lineEnd)};
+    const QByteArray bytes = FormatRecoveryFile({text, fileName, format, kChristmas});
     // The text itself after the header's empty line, in UTF-8.
     QVERIFY(bytes.startsWith("Kodrel recovery 1\nwritten: "));
+    QVERIFY(bytes.contains("\n" + header + "\n"));
     QVERIFY(bytes.endsWith("\n\n" + text.toUtf8()));
     QVERIFY(bytes.contains("\nlength: " + QByteArray::number(text.toUtf8().size()) + "\n"));
     TRecoveredProgram back;
     QVERIFY(ParseRecoveryFile(bytes, back));
     QCOMPARE(back.Text, text);
     QCOMPARE(back.FileName, fileName);
-    QCOMPARE(back.Encoding, encoding);
+    QVERIFY(back.Format == format);
     QCOMPARE(back.Written, kChristmas);
 }
 
@@ -207,6 +220,8 @@ void TestRecovery::damagedFilesAreNotTaken_data()
     QTest::newRow("a field twice") << QByteArray(good).replace("file: \n", "file: \nfile: \n");
     QTest::newRow("no time") << QByteArray(good).replace("written: 2026", "written: x2026");
     QTest::newRow("no file field") << QByteArray(good).replace("file: \n", "");
+    QTest::newRow("an encoding not known") << QByteArray(good).replace("encoding: windows-1251", "encoding: koi8-r");
+    QTest::newRow("no line ends") << QByteArray(good).replace("line-end: crlf\n", "");
     QTest::newRow("a length that is not the text's") << QByteArray(good).replace("length: 10\n", "length: 9\n");
 }
 
@@ -260,27 +275,27 @@ void TestRecovery::typedTextIsKeptAfterAPause()
 #endif
 }
 
-// The file the text was saved to or opened from, and its encoding, go with
-// it.
+// The file the text was saved to or opened from, and its format (encoding,
+// line ends), go with it.
 void TestRecovery::keptTextNamesItsFile_data()
 {
     QTest::addColumn<QString>("how");
-    QTest::addColumn<QString>("encoding");
-    QTest::newRow("saved") << "save" << "windows-1251";
-    QTest::newRow("opened") << "open" << "";
+    QTest::addColumn<bool>("utf8");
+    QTest::newRow("saved, a new program: Windows-1251") << "save" << false;
+    QTest::newRow("opened from UTF-8") << "open" << true;
 }
 
 void TestRecovery::keptTextNamesItsFile()
 {
     QFETCH(QString, how);
-    QFETCH(QString, encoding);
+    QFETCH(bool, utf8);
     const QString file = folder->filePath(QStringLiteral("prog.pas"));
     if (how == QLatin1String("save")) {
         Type(QStringLiteral("begin"));
         TFileDialog::SetNextFileName(file);
         FindControl<QPushButton>(window, "Button4")->click();
     } else {
-        WriteBytes(file, "begin");
+        WriteBytes(file, "{привет}\nbegin");
         TFileDialog::SetNextFileName(file);
         FindControl<QAction>(window, "N15")->trigger();
     }
@@ -288,9 +303,10 @@ void TestRecovery::keptTextNamesItsFile()
     Type(QStringLiteral(" end."));
     TRecoveredProgram kept;
     QTRY_VERIFY_WITH_TIMEOUT(ParseRecoveryFile(ReadBytes(window->Autosave()->Path()), kept), 15000);
-    QCOMPARE(kept.Text, QStringLiteral("begin end."));
+    QCOMPARE(kept.Text, utf8 ? QStringLiteral("{привет}\nbegin end.") : QStringLiteral("begin end."));
     QCOMPARE(kept.FileName, file);
-    QCOMPARE(kept.Encoding, encoding);
+    QCOMPARE(kept.Format.Encoding, utf8 ? kodrel::TTextEncoding::Utf8 : kodrel::TTextEncoding::Windows1251);
+    QCOMPARE(kept.Format.LineEnd, utf8 ? kodrel::TLineEnd::Lf : kodrel::TLineEnd::CrLf);
 }
 
 // A recovery folder that cannot be made (a file in its place): said in the
@@ -445,8 +461,9 @@ void TestRecovery::leftProgramIsRestoredAsAnUnsavedChange()
 {
     const QString original = folder->filePath(QStringLiteral("prog.pas"));
     const QString text = QStringLiteral("begin\n  writeln('привет');\nend.");
-    const QString left = LeaveFile(QStringLiteral("999999-aaaaaa"),
-                                   FormatRecoveryFile({text, original, QStringLiteral("windows-1251"), kChristmas}));
+    const kodrel::TTextFormat format{kodrel::TTextEncoding::Utf8, false, kodrel::TLineEnd::Lf};
+    const QString left =
+        LeaveFile(QStringLiteral("999999-aaaaaa"), FormatRecoveryFile({text, original, format, kChristmas}));
     QList<TAsked> asked;
     Answer(asked, QMessageBox::Yes);
     Offer();
@@ -462,7 +479,7 @@ void TestRecovery::leftProgramIsRestoredAsAnUnsavedChange()
     QVERIFY(ParseRecoveryFile(ReadBytes(window->Autosave()->Path()), kept));
     QCOMPARE(kept.Text, text);
     QCOMPARE(kept.FileName, original);
-    QCOMPARE(kept.Encoding, QStringLiteral("windows-1251"));
+    QVERIFY(kept.Format == format);
     auto* saveDialog = window->findChild<QFileDialog*>(QStringLiteral("SaveDialog1"));
     QVERIFY(saveDialog);
     QCOMPARE(saveDialog->selectedFiles().value(0), original);
@@ -478,7 +495,11 @@ void TestRecovery::leftProgramIsRestoredAsAnUnsavedChange()
     QVERIFY(ParseRecoveryFile(ReadBytes(window->Autosave()->Path()), kept));
     QCOMPARE(kept.Text, text + QStringLiteral("x"));
     QCOMPARE(kept.FileName, original);
-    QCOMPARE(kept.Encoding, QStringLiteral("windows-1251"));
+    QVERIFY(kept.Format == format);
+    // And saved as the file was: UTF-8 with LF.
+    TFileDialog::SetNextFileName(original);
+    FindControl<QPushButton>(window, "Button4")->click();
+    QCOMPARE(ReadBytes(original), (text + QStringLiteral("x")).toUtf8());
 }
 
 void TestRecovery::leftProgramIsDeleted()

@@ -2,17 +2,25 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QTest>
+#include <QTimer>
 
 #include "BuildSettings.h"
+#include "Dialogs.h"
 #include "GuiTestSupport.h"
 #include "Startup.h"
 #include "Unit1.h"
 #include "Unit2.h"
 #include "Unit3.h"
+#include "Unit4.h"
 
 using namespace kodrel::test;
 
@@ -34,6 +42,10 @@ private slots:
     void aboutWindowCloses();
     void escapeLeavesTheAboutWindowOpen();
     void linkTakesThePalettesLinkColour();
+    void unexpectedBoxFailsTheTestAndClosesUnseen();
+    void compilerListTakesThePlaceBesideTheMainWindow_data();
+    void compilerListTakesThePlaceBesideTheMainWindow();
+    void noSessionBusIsStartedForTheTests();
 
 private:
     // Shows a secondary window from its menu command and runs `inside` while
@@ -343,6 +355,170 @@ void TestShell::linkTakesThePalettesLinkColour()
     const QColor shown = link->palette().color(QPalette::WindowText);
     QApplication::setPalette(light);
     QCOMPARE(shown, QColor(0x8a, 0xb4, 0xf8));
+}
+
+// The harness itself: a box or a file dialog that a test has not answered
+// fails that test there and then (here expected), and is closed at once as
+// Escape closes it, without being shown, instead of waiting for a user.
+namespace {
+
+// Counts the times the windows it watches are shown.
+class TShowCounter : public QObject {
+public:
+    int Shown = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show)
+            ++Shown;
+        return false;
+    }
+};
+
+}  // namespace
+
+void TestShell::unexpectedBoxFailsTheTestAndClosesUnseen()
+{
+    TShowCounter seen;
+    bool shown = false;
+    QTimer guard;  // should a real window open after all, it is closed and told
+    guard.setInterval(20);
+    connect(&guard, &QTimer::timeout, [&shown] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            shown = true;
+            modal->close();
+        }
+    });
+    guard.start();
+
+    QMessageBox question(QMessageBox::Question, QStringLiteral("Kodrel"),
+                         QStringLiteral("Сохранить изменения в программе?"),
+                         QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, Form1);
+    QEXPECT_FAIL("", "a box that nobody answers fails the test", Continue);
+    const QMessageBox::StandardButton answer = TMessageBox::Exec(question);
+    QCOMPARE(answer, QMessageBox::Cancel);
+    QMessageBox error(QMessageBox::Critical, QStringLiteral("Kodrel"), QStringLiteral("Ошибка"), QMessageBox::Ok,
+                      Form1);
+    QEXPECT_FAIL("", "a box that nobody answers fails the test", Continue);
+    const QMessageBox::StandardButton closed = TMessageBox::Exec(error);
+    QCOMPARE(closed, QMessageBox::Ok);
+    QFileDialog dialog(Form1);
+    for (QWidget* window : {static_cast<QWidget*>(&question), static_cast<QWidget*>(&error), static_cast<QWidget*>(&dialog)})
+        window->installEventFilter(&seen);
+    QEXPECT_FAIL("", "a dialog that nobody answers fails the test", Continue);
+    const QString chosen = TFileDialog::ExecOpen(dialog);
+    QCOMPARE(chosen, QString());
+    QVERIFY(!shown);
+    QVERIFY(!question.isVisible() && !error.isVisible() && !dialog.isVisible());
+    // Unseen: the file dialog was never shown; nor, asked once more, is a box.
+    QEXPECT_FAIL("", "a box that nobody answers fails the test", Continue);
+    const QMessageBox::StandardButton again = TMessageBox::Exec(question);
+    QCOMPARE(again, QMessageBox::Cancel);
+    QCOMPARE(seen.Shown, 0);
+
+    guard.stop();
+    // Any other modal window, opened as the program opens its own: it fails
+    // the test too, and is closed once up.
+    QDialog unexpected(Form1);
+    bool forced = false;
+    QTimer::singleShot(5000, &unexpected, [&unexpected, &forced] {
+        forced = unexpected.isVisible();
+        unexpected.close();
+    });
+    QEXPECT_FAIL("", "a modal window that nobody waits for fails the test", Continue);
+    unexpected.exec();
+    QVERIFY(!forced);
+
+    // Without a watch, as in the program itself, the dialog is shown.
+    TFileDialog::SetUnansweredWatch({});
+    AnswerNextModal([](QWidget* modal) { modal->close(); });
+    const QString cancelled = TFileDialog::ExecOpen(dialog);
+    WatchForUnexpectedWindows();
+    QCOMPARE(cancelled, QString());
+    QVERIFY(AllModalsAnswered());
+
+    // Answers and file names armed and never used are told after the test,
+    // and dropped.
+    TFileDialog::SetNextFileName(QStringLiteral("x.pas"));
+    TMessageBox::SetNextAnswer([](QMessageBox&) { return QMessageBox::Ok; });
+    QCOMPARE(UnusedAnswers(), QStringLiteral("1 answer(s) to boxes that did not come; a file name for a dialog that "
+                                             "did not come"));
+    QVERIFY(!TFileDialog::HasNextFileName());
+    QCOMPARE(TMessageBox::PendingAnswers(), 0);
+    QCOMPARE(UnusedAnswers(), QString());
+}
+
+// Where D-Bus can start a session bus for an X display (Debian's dbus-x11),
+// the tests have none started for theirs: such a bus would outlive them.
+void TestShell::noSessionBusIsStartedForTheTests()
+{
+    const QByteArray display = qgetenv("DISPLAY");
+    if (QGuiApplication::platformName() != QLatin1String("xcb") || display.isEmpty())
+        QSKIP("only an X display gets a bus started for it");
+    if (QStandardPaths::findExecutable(QStringLiteral("dbus-launch")).isEmpty())
+        QSKIP("dbus-launch (Debian's dbus-x11) is not installed");
+    // A bus is started, if at all, while the toolkit sets up, which waits
+    // for its address: by now the main window has been shown.
+    const auto startOf = [](const QString& process) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(process));
+        if (!stat.open(QIODevice::ReadOnly))
+            return -1LL;
+        const QByteArray fields = stat.readAll();
+        return fields.mid(fields.lastIndexOf(')') + 2).split(' ').value(19).toLongLong();
+    };
+    const long long testStart = startOf(QString::number(QCoreApplication::applicationPid()));
+    const QStringList processes = QDir(QStringLiteral("/proc")).entryList({QStringLiteral("[0-9]*")}, QDir::Dirs);
+    for (const QString& process : processes) {
+        QFile command(QStringLiteral("/proc/%1/cmdline").arg(process));
+        if (!command.open(QIODevice::ReadOnly) || !command.readAll().startsWith("dbus-launch"))
+            continue;
+        QFile environment(QStringLiteral("/proc/%1/environ").arg(process));
+        if (!environment.open(QIODevice::ReadOnly))
+            continue;
+        const bool ours = environment.readAll().split('\0').contains("DISPLAY=" + display) &&
+                          startOf(process) >= testStart;
+        QVERIFY2(!ours, qPrintable(QStringLiteral("dbus-launch %1 was started for this test's display").arg(process)));
+    }
+}
+
+// The compiler's list, 300 by 150, beside a main window of no frame, placed
+// on the screen's free area D: the offsets from D's edges are the data.
+void TestShell::compilerListTakesThePlaceBesideTheMainWindow_data()
+{
+    QTest::addColumn<QRect>("main");   // x from D's left (or, negative, from its right), y likewise
+    QTest::addColumn<QPoint>("list");  // the list's top-left, the same way
+    QTest::newRow("to the right") << QRect(10, 20, 200, 100) << QPoint(210, 20);
+    QTest::newRow("to the right, just room") << QRect(-500, 20, 200, 100) << QPoint(-300, 20);
+    QTest::newRow("a pixel short on the right: below") << QRect(-499, 20, 200, 100) << QPoint(-499, 120);
+    QTest::newRow("to the right, held on the screen") << QRect(10, -50, 200, 50) << QPoint(210, -150);
+    QTest::newRow("below, held on the screen") << QRect(-200, 20, 200, 100) << QPoint(-300, 120);
+    QTest::newRow("below, just room") << QRect(-200, -250, 200, 100) << QPoint(-300, -150);
+    QTest::newRow("neither right nor below: to the left") << QRect(-200, -160, 200, 160) << QPoint(-500, -160);
+    QTest::newRow("to the left, just room") << QRect(-500, -249, 500, 100) << QPoint(-800, -249);
+}
+
+void TestShell::compilerListTakesThePlaceBesideTheMainWindow()
+{
+    QFETCH(QRect, main);
+    QFETCH(QPoint, list);
+    const QRect desktop = QGuiApplication::primaryScreen()->availableGeometry();
+    QVERIFY2(desktop.width() >= 800 && desktop.height() >= 500, qPrintable(QString::number(desktop.width())));
+    const auto x = [&](int offset) { return offset >= 0 ? desktop.left() + offset : desktop.right() + 1 + offset; };
+    const auto y = [&](int offset) { return offset >= 0 ? desktop.top() + offset : desktop.bottom() + 1 + offset; };
+    QWidget window;
+    window.setGeometry(x(main.x()), y(main.y()), main.width(), main.height());
+    TForm4 errors;
+    errors.resize(300, 150);
+    errors.PlaceBeside(&window);
+    QCOMPARE(errors.pos(), QPoint(x(list.x()), y(list.y())));
+    QVERIFY(!errors.geometry().intersects(window.geometry()));
+    QVERIFY(desktop.contains(errors.geometry()));
+
+    // Where it fits nowhere: at the bottom of the screen, in the middle.
+    window.setGeometry(desktop);
+    errors.PlaceBeside(&window);
+    QCOMPARE(errors.pos(), QPoint(desktop.left() + (desktop.width() - 300) / 2, desktop.bottom() + 1 - 150));
 }
 
 int main(int argc, char** argv)

@@ -73,6 +73,7 @@ struct TStartedProcess::TState {
     TTempDir Io;
     pid_t Pid = 0;
     bool Waited = false;
+    int Status = 0;
     TProcessOptions Options;
 };
 
@@ -85,7 +86,8 @@ TStartedProcess::TStartedProcess(const std::vector<std::string>& argv, const TPr
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 0, options.StdinPath.empty() ? in.c_str() : options.StdinPath.c_str(),
+                                     O_RDONLY, 0);
     if (options.CloseStdout)
         posix_spawn_file_actions_addclose(&actions, 1);
     else
@@ -142,11 +144,19 @@ long TStartedProcess::Pid() const
     return state_->Pid;
 }
 
+bool TStartedProcess::Ended()
+{
+    if (!state_->Waited && waitpid(state_->Pid, &state_->Status, WNOHANG) == state_->Pid)
+        state_->Waited = true;
+    return state_->Waited;
+}
+
 TProcessResult TStartedProcess::Wait()
 {
-    int status = 0;
-    waitpid(state_->Pid, &status, 0);
+    if (!state_->Waited)
+        waitpid(state_->Pid, &state_->Status, 0);
     state_->Waited = true;
+    const int status = state_->Status;
     TProcessResult result;
     result.ExitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     result.Signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;

@@ -33,6 +33,7 @@ struct TProcessResult {
 struct TProcessOptions {
     std::string Input;                     // its standard input
     std::vector<std::string> Environment;  // NAME=VALUE, added to ours
+    std::string StdinPath;                 // its standard input from this file (POSIX), not Input
     std::string StdoutPath;                // its standard output, when not collected
     bool CloseStdout = false;              // started with standard output closed
 };
@@ -53,6 +54,8 @@ public:
     TStartedProcess& operator=(const TStartedProcess&) = delete;
 
     void Signal(int signal);
+    // Whether it has ended by now, without waiting.
+    bool Ended();
     TProcessResult Wait();
     long Pid() const;
 

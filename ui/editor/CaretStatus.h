@@ -30,4 +30,5 @@ private:
     QPlainTextEdit* view_;
     QLabel* caret_;  // "CaretPosition"
     bool pending_ = false;
+    int widest_ = 0;  // the most characters the caret's place has had
 };

@@ -1,12 +1,17 @@
 #include "CodeEditor.h"
 
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QtMath>
 
+#include "PascalHighlighter.h"
+
 namespace {
+
+using THighlighter = TPascalHighlighter;
 
 // The generated programs' indentation step.
 const QString kIndent = QStringLiteral("  ");
@@ -16,6 +21,95 @@ constexpr qreal kGutterPadding = 0.75;
 
 // How long the zoom stays still before a gutter wider than needed narrows.
 constexpr int kZoomRestMs = 400;
+
+// Qt's layout takes time that grows with the square of a word's length to
+// wrap a word longer than the line at a row's end; in a text with a line
+// longer than this (a file of one line, say), lines wrap anywhere instead.
+constexpr int kLongLine = 20000;
+
+// The words after which the next line is indented one step more.
+constexpr const char16_t* kIndentingWords[] = {u"begin", u"repeat", u"then", u"do", u"else", u"of", u"var"};
+
+// The words that, typed at the start of an indented line, take it a step back.
+constexpr const char16_t* kClosingWords[] = {u"end", u"until"};
+
+template <std::size_t N>
+bool OneOf(QStringView word, const char16_t* const (&words)[N])
+{
+    for (const char16_t* candidate : words)
+        if (word.compare(QStringView(candidate), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+bool IsBlank(QChar c)
+{
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t');
+}
+
+// The blanks and tabs a line starts with.
+int IndentationOf(QStringView text)
+{
+    int blanks = 0;
+    while (blanks < text.size() && IsBlank(text[blanks]))
+        ++blanks;
+    return blanks;
+}
+
+bool Opens(THighlighter::TTokenKind kind)
+{
+    switch (kind) {
+    case THighlighter::kBegin:
+    case THighlighter::kCase:
+    case THighlighter::kRecord:
+    case THighlighter::kRepeat:
+    case THighlighter::kOpenParen:
+    case THighlighter::kOpenBracket:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool IsWord(THighlighter::TTokenKind kind)
+{
+    return kind <= THighlighter::kUntil;
+}
+
+// Words match words, and a bracket its own kind.
+bool SameFamily(THighlighter::TTokenKind a, THighlighter::TTokenKind b)
+{
+    if (IsWord(a) || IsWord(b))
+        return IsWord(a) && IsWord(b);
+    const auto paren = [](THighlighter::TTokenKind kind) {
+        return kind == THighlighter::kOpenParen || kind == THighlighter::kCloseParen;
+    };
+    return paren(a) == paren(b);
+}
+
+bool Closes(THighlighter::TTokenKind closing, THighlighter::TTokenKind opening)
+{
+    switch (closing) {
+    case THighlighter::kEnd:
+        return opening == THighlighter::kBegin || opening == THighlighter::kCase || opening == THighlighter::kRecord;
+    case THighlighter::kUntil:
+        return opening == THighlighter::kRepeat;
+    case THighlighter::kCloseParen:
+        return opening == THighlighter::kOpenParen;
+    case THighlighter::kCloseBracket:
+        return opening == THighlighter::kOpenBracket;
+    default:
+        return false;
+    }
+}
+
+QTextCursor Range(const QTextBlock& block, const THighlighter::TToken& token)
+{
+    QTextCursor range(block);
+    range.setPosition(block.position() + token.Start);
+    range.setPosition(block.position() + token.Start + token.Length, QTextCursor::KeepAnchor);
+    return range;
+}
 
 }  // namespace
 
@@ -29,6 +123,13 @@ constexpr int kZoomRestMs = 400;
 // While a new font is set, the whole text is laid out anew once, for the
 // new width of the text beside the gutter; the relayout that the font itself
 // asks for would be the same work again and is left out.
+//
+// It lays out a line itself, as Qt's plain layout does, without that
+// layout's search for the widest line: whenever the line that was the
+// widest is laid out narrower (after every zoom step out, and after every
+// change of the text's width), that search reads every line of the text and
+// gives each one a layout object of its own, for the width of a horizontal
+// scroll bar this view does not have.
 class TCodeDocumentLayout : public QPlainTextDocumentLayout {
 public:
     using QPlainTextDocumentLayout::QPlainTextDocumentLayout;
@@ -36,16 +137,71 @@ public:
     void SetWholeChangesCovered(bool covered) { wholeChangesCovered_ = covered; }
     void RelayOutAll() { QPlainTextDocumentLayout::documentChanged(0, 0, document()->characterCount()); }
 
+    QRectF blockBoundingRect(const QTextBlock& block) const override
+    {
+        if (block.isValid() && block.layout()->lineCount() == 0)
+            const_cast<TCodeDocumentLayout*>(this)->LayOut(block);
+        return QPlainTextDocumentLayout::blockBoundingRect(block);
+    }
+
 protected:
     void documentChanged(int from, int, int added) override
     {
         if (wholeChangesCovered_ && from == 0 && added >= document()->characterCount())
             return;
+        const QTextDocument* text = document();
+        const QTextBlock block = text->findBlock(from);
+        // A change inside one line, as Qt's layout takes it, with the line
+        // laid out here.
+        if (block.isValid() && block.length() > 0 && block == text->findBlock(qMax(0, from + qMax(added, 1) - 1)) &&
+            text->blockCount() == blockCount_) {
+            const qreal height = blockBoundingRect(block).height();
+            LayOut(block);
+            if (blockBoundingRect(block).height() == height)
+                emit updateBlock(block);
+            else
+                emit update(QRectF(0., -text->documentMargin(), 1000000000., 1000000000.));
+            return;
+        }
         QPlainTextDocumentLayout::documentChanged(from, 0, qMax(added, 1));
+        blockCount_ = text->blockCount();
     }
 
 private:
+    void LayOut(const QTextBlock& block)
+    {
+        const QTextDocument* text = document();
+        const qreal margin = text->documentMargin();
+        QTextLayout* layout = block.layout();
+        const QTextOption option = text->defaultTextOption();
+        layout->setTextOption(option);
+        qreal extra = 0;
+        if (option.flags() & QTextOption::AddSpaceForLineAndParagraphSeparators)
+            extra = QFontMetrics(block.charFormat().font()).horizontalAdvance(QChar(0x21B5));
+        // The width Qt's layout was given, as long as no line is wider.
+        qreal width = frameBoundingRect(nullptr).width();
+        if (width <= 0)
+            width = qreal(INT_MAX);
+        width -= 2 * margin + extra;
+        qreal height = 0;
+        layout->beginLayout();
+        for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
+            line.setLeadingIncluded(true);
+            line.setLineWidth(width);
+            line.setPosition(QPointF(margin, height));
+            height += line.height();
+            if (line.leading() < 0)
+                height += qCeil(line.leading());
+        }
+        layout->endLayout();
+        const int lines = text->lineCount();
+        const_cast<QTextBlock&>(block).setLineCount(block.isVisible() ? layout->lineCount() : 0);
+        if (text->lineCount() != lines)
+            emit documentSizeChanged(documentSize());
+    }
+
     bool wholeChangesCovered_ = false;
+    int blockCount_ = 1;
 };
 
 // The strip on the code view's left that shows the line numbers.
@@ -80,16 +236,36 @@ TCodeEditor::TCodeEditor(QWidget* parent) : QPlainTextEdit(parent), gutter_(new 
     connect(&gutterNarrowing_, &QTimer::timeout, this, &TCodeEditor::UpdateGutterWidth);
     connect(this, &QPlainTextEdit::updateRequest, this, &TCodeEditor::UpdateGutter);
     connect(this, &QPlainTextEdit::cursorPositionChanged, this, &TCodeEditor::CaretMoved);
+    connect(this, &QPlainTextEdit::cursorPositionChanged, this, &TCodeEditor::MatchLater);
+    connect(document, &QTextDocument::contentsChanged, this, &TCodeEditor::MatchLater);
+    // Before the layout sees the change.
+    connect(document, &QTextDocument::contentsChange, this,
+            [this](int from, int, int added) { FitWrapToLines(from, added); });
     UpdateGutterWidth();
 }
 
-int TCodeEditor::GutterWidth() const
+void TCodeEditor::SetHighlighter(TPascalHighlighter* highlighter)
+{
+    highlighter_ = highlighter;
+    MatchLater();
+}
+
+int TCodeEditor::GutterWidthFor(int lines) const
 {
     int digits = 2;
-    for (int lines = blockCount(); lines >= 100; lines /= 10)
+    for (; lines >= 100; lines /= 10)
         ++digits;
     const int digit = fontMetrics().horizontalAdvance(QLatin1Char('9'));
     return digits * digit + qCeil(2 * kGutterPadding * digit);
+}
+
+void TCodeEditor::PrepareForLines(int lines)
+{
+    const int width = GutterWidthFor(lines);
+    if (width > gutterWidth_) {
+        gutterNarrowing_.stop();
+        SetGutterWidth(width);
+    }
 }
 
 void TCodeEditor::UpdateGutterWidth()
@@ -127,12 +303,16 @@ void TCodeEditor::PlaceGutter()
     gutter_->setGeometry(contents.left(), contents.top(), gutterWidth_, contents.height());
 }
 
+// The numbers beside a part of the view change when it scrolls or when the
+// whole view is painted anew, as it is when lines or rows come or go; a
+// change inside one line that keeps its rows (a key typed, the caret
+// blinking) leaves them as they are.
 void TCodeEditor::UpdateGutter(const QRect& rect, int dy)
 {
     if (dy != 0) {
         gutter_->scroll(0, dy);
         caretLine_.translate(0, dy);
-    } else {
+    } else if (rect.contains(viewport()->rect())) {
         gutter_->update(0, rect.y(), gutter_->width(), rect.height());
     }
 }
@@ -255,8 +435,158 @@ void TCodeEditor::paintEvent(QPaintEvent* event)
         const QRect line = CaretLineRect().intersected(event->rect());
         if (!line.isEmpty())
             painter.fillRect(line, palette().color(QPalette::AlternateBase));
+        if (!match_.Caret.isNull()) {
+            // Shades that read on a light and on a dark base alike.
+            const bool dark = palette().color(QPalette::Base).lightness() < 128;
+            const QColor pair = dark ? QColor(0x2f, 0x4f, 0x7f) : QColor(0xc4, 0xdc, 0xff);
+            const QColor alone = dark ? QColor(0x8a, 0x2a, 0x2a) : QColor(0xff, 0xb8, 0xb8);
+            for (const QTextCursor* range : {&match_.Caret, &match_.Partner})
+                if (!range->isNull())
+                    for (const QRect& rect : RangeRects(*range))
+                        if (rect.intersects(event->rect()))
+                            painter.fillRect(rect, match_.Partner.isNull() ? alone : pair);
+        }
     }
     QPlainTextEdit::paintEvent(event);
+}
+
+// Where a range of the text is shown, a rectangle per row it takes; none
+// when it lies outside the view.
+QList<QRect> TCodeEditor::RangeRects(const QTextCursor& range) const
+{
+    QList<QRect> rects;
+    const QTextBlock block = document()->findBlock(range.selectionStart());
+    if (!block.isValid() || !block.isVisible())
+        return rects;
+    const QRectF where = blockBoundingGeometry(block).translated(contentOffset());
+    if (where.bottom() < 0 || where.top() > viewport()->height())
+        return rects;
+    const QTextLayout* layout = block.layout();
+    const int start = range.selectionStart() - block.position();
+    const int end = range.selectionEnd() - block.position();
+    for (int i = 0; i < layout->lineCount(); ++i) {
+        const QTextLine line = layout->lineAt(i);
+        const int from = qMax(start, line.textStart());
+        const int to = qMin(end, line.textStart() + line.textLength());
+        if (from >= to)
+            continue;
+        const qreal left = line.cursorToX(from);
+        const qreal right = line.cursorToX(to);
+        rects.push_back(QRectF(qMin(left, right), line.y(), qAbs(right - left), line.height())
+                            .translated(where.topLeft())
+                            .toAlignedRect());
+    }
+    return rects;
+}
+
+// Worked out once the caret has come to rest and the edit is done.
+void TCodeEditor::MatchLater()
+{
+    if (!highlighter_ || matchPending_)
+        return;
+    matchPending_ = true;
+    QMetaObject::invokeMethod(this, &TCodeEditor::UpdateMatch, Qt::QueuedConnection);
+}
+
+void TCodeEditor::UpdateMatch()
+{
+    matchPending_ = false;
+    const TMatch match = textCursor().hasSelection() ? TMatch() : FindMatch(textCursor());
+    if (match.Caret == match_.Caret && match.Partner == match_.Partner)
+        return;
+    RepaintMatch(match_);
+    match_ = match;
+    RepaintMatch(match_);
+}
+
+void TCodeEditor::RepaintMatch(const TMatch& match)
+{
+    for (const QTextCursor* range : {&match.Caret, &match.Partner})
+        if (!range->isNull())
+            for (const QRect& rect : RangeRects(*range))
+                viewport()->update(rect);
+}
+
+// The token at the caret (the one it stands before or in, else the one it
+// follows) and the partner that the scan finds, through the lines forward
+// from an opening one, backward from a closing one. An opening word or
+// bracket without a partner is being typed and shows nothing.
+TCodeEditor::TMatch TCodeEditor::FindMatch(const QTextCursor& caret) const
+{
+    if (!highlighter_)
+        return {};
+    QTextBlock block = caret.block();
+    const int column = caret.positionInBlock();
+    THighlighter::TCode code;
+    THighlighter::TState state =
+        highlighter_->Scan(block.text(), highlighter_->StartState(block), nullptr, &code);
+    int at = -1;
+    for (int i = 0; i < code.Tokens.size(); ++i) {
+        const THighlighter::TToken& token = code.Tokens[i];
+        if (token.Start <= column && column < token.Start + token.Length) {
+            at = i;
+            break;
+        }
+        if (column == token.Start + token.Length)
+            at = i;
+    }
+    if (at < 0)
+        return {};
+    const THighlighter::TToken origin = code.Tokens[at];
+    TMatch match;
+    match.Caret = Range(block, origin);
+    QList<THighlighter::TTokenKind> open = {origin.Kind};
+    if (Opens(origin.Kind)) {
+        for (int i = at + 1;; ++i) {
+            if (i == code.Tokens.size()) {
+                block = block.next();
+                if (!block.isValid())
+                    return {};
+                code = {};
+                state = highlighter_->Scan(block.text(), state, nullptr, &code);
+                i = -1;
+                continue;
+            }
+            const THighlighter::TToken& token = code.Tokens[i];
+            if (!SameFamily(origin.Kind, token.Kind))
+                continue;
+            if (Opens(token.Kind)) {
+                open.push_back(token.Kind);
+                continue;
+            }
+            const THighlighter::TTokenKind opened = open.takeLast();
+            if (open.isEmpty()) {
+                if (!Closes(token.Kind, opened))
+                    return {};
+                match.Partner = Range(block, token);
+                return match;
+            }
+        }
+    }
+    for (int i = at - 1;; --i) {
+        if (i < 0) {
+            block = block.previous();
+            if (!block.isValid())
+                return match;  // unmatched
+            code = {};
+            highlighter_->Scan(block.text(), highlighter_->StartState(block), nullptr, &code);
+            i = int(code.Tokens.size());
+            continue;
+        }
+        const THighlighter::TToken& token = code.Tokens[i];
+        if (!SameFamily(origin.Kind, token.Kind))
+            continue;
+        if (!Opens(token.Kind)) {
+            open.push_back(token.Kind);
+            continue;
+        }
+        const THighlighter::TTokenKind closed = open.takeLast();
+        if (open.isEmpty()) {
+            if (Closes(closed, token.Kind))
+                match.Partner = Range(block, token);
+            return match;
+        }
+    }
 }
 
 bool TCodeEditor::event(QEvent* event)
@@ -286,8 +616,16 @@ void TCodeEditor::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && modifiers == Qt::NoModifier && !isReadOnly()) {
+        InsertLineBreak();
+        event->accept();
+        return;
+    }
     if (!tab && !backtab) {
         QPlainTextEdit::keyPressEvent(event);
+        if (!isReadOnly() && !event->text().isEmpty() && event->text().back().isLetter())
+            StepBackClosingWord();
         return;
     }
     if (modifiers & Qt::ControlModifier) {
@@ -305,6 +643,103 @@ void TCodeEditor::keyPressEvent(QKeyEvent* event)
         ensureCursorVisible();
     }
     event->accept();
+}
+
+// Whether the changed lines, or after a replacement of the whole text any
+// line, are longer than kLongLine; the wrapping follows before they are
+// laid out.
+void TCodeEditor::FitWrapToLines(int from, int added)
+{
+    const QTextDocument* text = document();
+    const bool whole = from == 0 && added >= text->characterCount() - 1;
+    // Wrapping anywhere goes with the replacement that leaves no long line;
+    // another change can only make a changed line long.
+    if (wrapBeforeLongLine_.has_value() && !whole)
+        return;
+    bool longLine = false;
+    const QTextBlock last = text->findBlock(from + added);
+    for (QTextBlock block = text->findBlock(from); block.isValid() && !longLine; block = block.next()) {
+        longLine = block.length() - 1 > kLongLine;  // its characters, without its end
+        if (block == last)
+            break;
+    }
+    if (longLine == wrapBeforeLongLine_.has_value())
+        return;
+    QTextOption option = text->defaultTextOption();
+    if (longLine) {
+        wrapBeforeLongLine_ = option.wrapMode();
+        option.setWrapMode(QTextOption::WrapAnywhere);
+    } else {
+        option.setWrapMode(*wrapBeforeLongLine_);
+        wrapBeforeLongLine_.reset();
+    }
+    // A replaced text is laid out whole after this anyway.
+    layout_->SetWholeChangesCovered(whole);
+    document()->setDefaultTextOption(option);
+    layout_->SetWholeChangesCovered(false);
+}
+
+// A new line at the caret, indented as the caret's line, one step more when
+// the code before the caret ends in a word that opens a block or a branch;
+// one step of the undo stack.
+void TCodeEditor::InsertLineBreak()
+{
+    QTextCursor caret = textCursor();
+    const QTextBlock block = document()->findBlock(caret.selectionStart());
+    const QString before = block.text().left(caret.selectionStart() - block.position());
+    QString indentation = before.left(IndentationOf(before));
+    if (highlighter_) {
+        THighlighter::TCode code;
+        highlighter_->Scan(before, highlighter_->StartState(block), nullptr, &code);
+        if (code.LastWordStart >= 0 &&
+            OneOf(QStringView(before).mid(code.LastWordStart, code.LastWordLength),
+                  kIndentingWords))
+            indentation += kIndent;
+    }
+    caret.beginEditBlock();
+    caret.removeSelectedText();
+    caret.insertBlock();
+    caret.insertText(indentation);
+    caret.endEditBlock();
+    setTextCursor(caret);
+    ensureCursorVisible();
+}
+
+// end or until just typed as the first word of an indented line, outside a
+// comment, takes the line a step back, unless it already stands left of the
+// line above it; one step of the undo stack of its own.
+void TCodeEditor::StepBackClosingWord()
+{
+    const QTextCursor caret = textCursor();
+    if (caret.hasSelection())
+        return;
+    const QTextBlock block = caret.block();
+    const QString text = block.text();
+    const int column = caret.positionInBlock();
+    const int blanks = IndentationOf(text);
+    if (blanks == 0 || column <= blanks)
+        return;
+    if (!OneOf(QStringView(text).mid(blanks, column - blanks), kClosingWords))
+        return;
+    if (column < text.size() && (text[column].isLetterOrNumber() || text[column] == QLatin1Char('_')))
+        return;
+    if (highlighter_ && highlighter_->StartState(block) != THighlighter::kNormal)
+        return;
+    for (QTextBlock above = block.previous(); above.isValid(); above = above.previous()) {
+        const QString line = above.text();
+        const int indentation = IndentationOf(line);
+        if (indentation == line.size())
+            continue;  // a blank line
+        if (blanks < indentation)
+            return;
+        break;
+    }
+    const int step = text[0] == QLatin1Char('\t') ? 1 : qMin(blanks, int(kIndent.size()));
+    QTextCursor edit(block);
+    edit.beginEditBlock();
+    edit.setPosition(block.position() + step, QTextCursor::KeepAnchor);
+    edit.removeSelectedText();
+    edit.endEditBlock();
 }
 
 // Indents or unindents the lines that the selection touches, the caret's

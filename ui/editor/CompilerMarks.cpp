@@ -9,16 +9,21 @@ const QColor kErrorColour(0xE0, 0x1B, 0x1B);
 const QColor kWarningColour(0xD0, 0x8A, 0x00);
 
 // From the column (counted from 1, a tab as one) to the end of its word;
-// one character where no word starts there; the whole line without a column.
+// one character where no word starts there; without a column, the line
+// from its first character that is not a blank.
 QTextCursor MarkedRange(const QTextBlock& block, int column)
 {
     QTextCursor range(block);
     const int length = block.length() - 1;  // without the paragraph's end
+    const QString text = block.text();
     if (column <= 0) {
+        int start = 0;
+        while (start < length && text[start].isSpace())
+            ++start;
+        range.setPosition(block.position() + (start < length ? start : 0));
         range.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
         return range;
     }
-    const QString text = block.text();
     const auto inWord = [&text](int i) { return text[i].isLetterOrNumber() || text[i] == QLatin1Char('_'); };
     int start = qMin(column - 1, length);
     // Free Pascal names an identifier by the column after it: the word that
@@ -56,6 +61,15 @@ void TCompilerMarks::Show(const QList<TCompilerMessage>& messages)
         if (block.isValid())
             marks_.push_back({MarkedRange(block, message.Column), message.IsError()});
     }
+    Apply();
+}
+
+void TCompilerMarks::MarkLine(int line)
+{
+    marks_.clear();
+    const QTextBlock block = view_->document()->findBlockByNumber(line - 1);
+    if (block.isValid())
+        marks_.push_back({MarkedRange(block, 0), true});
     Apply();
 }
 

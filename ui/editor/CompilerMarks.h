@@ -10,9 +10,10 @@ class QPlainTextEdit;
 
 // The places of the compiler's messages, marked in the code view with a
 // wavy underline from the compiler's column to the end of the word: errors
-// in red, warnings, notes and hints in a milder colour. A mark goes when the
-// text of its line changes. The marks are the view's extra selections: they
-// change neither the text nor its undo stack.
+// in red, warnings, notes and hints in a milder colour; and the line of a
+// runtime error, marked as an error from its first character that is not a
+// blank. A mark goes when the text of its line changes. The marks are the
+// view's extra selections: they change neither the text nor its undo stack.
 class TCompilerMarks : public QObject {
     Q_OBJECT
 
@@ -20,6 +21,8 @@ public:
     explicit TCompilerMarks(QObject* parent = nullptr);
     void SetView(QPlainTextEdit* view);
     void Show(const QList<TCompilerMessage>& messages);
+    // Only this line (counted from 1), as an error.
+    void MarkLine(int line);
     void Clear();
 
 private:

@@ -13,6 +13,8 @@
 #include <QTextBlock>
 #include <QTextDocument>
 
+#include "CodeEditor.h"
+
 namespace {
 
 // Pascal's reserved words, Turbo and Free Pascal's included, in lower case
@@ -27,7 +29,7 @@ constexpr const char* kReservedWords[] = {
     "unit",      "until",     "uses",        "var",       "while",    "with",      "xor",
 };
 
-bool IsReservedWord(const QString& text, int start, int length)
+bool IsReservedWord(QStringView text, int start, int length)
 {
     if (length > 14)
         return false;
@@ -74,17 +76,21 @@ QTextCharFormat Colored(const QColor& color)
 
 namespace {
 
-// A line's user state: the state it starts in and the one it ends in, and
-// whether its colours are set for them (kPainted); kWaiting while its state
-// is not known, kWaitingPainted when its colours were set for a state no
-// longer known.
-constexpr int kPainted = 0x10;
+// A line's user state: the state it ends in for each state it may start in
+// (two bits each, as its text gives them), the state it was last taken to
+// start in, and whether its colours are set for that one (kPainted);
+// kWaiting while its text has not been read since it changed,
+// kWaitingPainted when its colours were set before it changed. A line
+// whose text is known needs no reading when only the state it starts in
+// changes, unless it is to be coloured.
+constexpr int kStartShift = 6;
+constexpr int kPainted = 1 << 8;
 constexpr int kWaiting = -1;
-constexpr int kWaitingPainted = 0x20;
+constexpr int kWaitingPainted = 1 << 9;
 
-int Packed(TPascalHighlighter::TState start, TPascalHighlighter::TState end, bool painted)
+int Packed(int ends, TPascalHighlighter::TState start, bool painted)
 {
-    return int(start) * 3 + int(end) + (painted ? kPainted : 0);
+    return ends | int(start) << kStartShift | (painted ? kPainted : 0);
 }
 
 bool Known(int packed)
@@ -99,12 +105,22 @@ bool Painted(int packed)
 
 TPascalHighlighter::TState StartOf(int packed)
 {
-    return TPascalHighlighter::TState((packed & 0xF) / 3);
+    return TPascalHighlighter::TState((packed >> kStartShift) & 3);
+}
+
+TPascalHighlighter::TState EndFor(int packed, TPascalHighlighter::TState start)
+{
+    return TPascalHighlighter::TState((packed >> (2 * int(start))) & 3);
 }
 
 TPascalHighlighter::TState EndOf(int packed)
 {
-    return TPascalHighlighter::TState((packed & 0xF) % 3);
+    return EndFor(packed, StartOf(packed));
+}
+
+int EndsOf(int packed)
+{
+    return packed & ((1 << kStartShift) - 1);
 }
 
 int Waiting(int packed)
@@ -135,6 +151,9 @@ TPascalHighlighter::TPascalHighlighter(QTextDocument* document) : QObject(docume
 void TPascalHighlighter::SetView(QPlainTextEdit* view)
 {
     view_ = view;
+    // The code editor matches words and indents from this scan.
+    if (auto* editor = qobject_cast<TCodeEditor*>(view))
+        editor->SetHighlighter(this);
     // Scrolled, by its scroll bar or by the view itself to show the caret.
     connect(view, &QPlainTextEdit::updateRequest, this, [this](const QRect&, int dy) {
         if (dy != 0)
@@ -197,6 +216,18 @@ void TPascalHighlighter::Finish()
 {
     while (Pending())
         Continue();
+}
+
+TPascalHighlighter::TState TPascalHighlighter::StartState(const QTextBlock& block)
+{
+    const QTextBlock previous = block.previous();
+    if (!previous.isValid())
+        return kNormal;
+    // The lines up to it get their state, none its colours.
+    const int number = previous.blockNumber();
+    if (pendingFrom_ >= 0 && pendingFrom_ <= number)
+        Colour(document_->findBlockByNumber(pendingFrom_), -1, -1, TShown{number + 1, number});
+    return Known(previous.userState()) ? EndOf(previous.userState()) : kNormal;
 }
 
 int TPascalHighlighter::ShownLines() const
@@ -278,7 +309,8 @@ void TPascalHighlighter::Colour(QTextBlock block, int forcedUntil, qint64 budget
         }
         const int stored = block.userState();
         const bool inView = number >= shown.First && number <= shown.Last;
-        const bool follows = number > forcedUntil && Known(stored) && StartOf(stored) == state;
+        const bool known = number > forcedUntil && Known(stored);
+        const bool follows = known && StartOf(stored) == state;
         if (follows && (Painted(stored) || !inView)) {
             // The line follows from the one before it, and so do the ones
             // after it, up to the first that waits or is shown uncoloured.
@@ -288,13 +320,28 @@ void TPascalHighlighter::Colour(QTextBlock block, int forcedUntil, qint64 budget
             continue;
         }
         // Only lines that are shown or were coloured before get their
-        // colours; the others their state, which the next lines need.
-        ranges.clear();
-        const TState end = Scan(block.text(), state, ranges);
+        // colours; the others their state, which the next lines need and
+        // which a line whose text is known gives without reading it.
         const bool paint = inView || Painted(stored);
-        if (paint)
+        if (known && !paint) {
+            block.setUserState(Packed(EndsOf(stored), state, false));
+            state = EndFor(stored, state);
+            continue;
+        }
+        const QString text = block.text();
+        TState end;
+        if (paint) {
+            ranges.clear();
+            end = Scan(text, state, &ranges, nullptr);
             Apply(block, ranges);
-        block.setUserState(Packed(state, end, paint));
+        } else {
+            end = Scan(text, state, nullptr, nullptr);
+        }
+        int ends = known ? EndsOf(stored) : 0;
+        if (!known)
+            for (const TState start : {kNormal, kBraceComment, kParenComment})
+                ends |= int(start == state ? end : Scan(text, start, nullptr, nullptr)) << (2 * int(start));
+        block.setUserState(Packed(ends, state, paint));
         state = end;
     }
     if (stopped) {
@@ -336,9 +383,86 @@ void TPascalHighlighter::Apply(const QTextBlock& block, const QList<QTextLayout:
     }
 }
 
-TPascalHighlighter::TState TPascalHighlighter::Scan(const QString& text, TState state,
-                                                    QList<QTextLayout::FormatRange>& ranges) const
+namespace {
+
+// Where the "*)" that closes a comment starts, from a place on; -1 for none.
+// A search for one character is what the string class does fastest.
+qsizetype FindParenCommentEnd(QStringView text, qsizetype from)
 {
+    for (qsizetype star = text.indexOf(u'*', from); star >= 0; star = text.indexOf(u'*', star + 1))
+        if (star + 1 < text.size() && text[star + 1] == u')')
+            return star;
+    return -1;
+}
+
+// The state a line leaves, without its colours: only what opens or closes a
+// comment or a string matters.
+TPascalHighlighter::TState EndState(QStringView text, TPascalHighlighter::TState state)
+{
+    using TState = TPascalHighlighter::TState;
+    const qsizetype length = text.size();
+    qsizetype i = 0;
+    while (i < length) {
+        if (state == TState::kBraceComment) {
+            const qsizetype end = text.indexOf(u'}', i);
+            if (end < 0)
+                return state;
+            i = end + 1;
+            state = TState::kNormal;
+            continue;
+        }
+        if (state == TState::kParenComment) {
+            const qsizetype end = FindParenCommentEnd(text, i);
+            if (end < 0)
+                return state;
+            i = end + 2;
+            state = TState::kNormal;
+            continue;
+        }
+        const char16_t c = text[i].unicode();
+        if (c == u'{') {
+            state = TState::kBraceComment;
+            ++i;
+        } else if (c == u'(' && i + 1 < length && text[i + 1] == u'*') {
+            state = TState::kParenComment;
+            i += 2;
+        } else if (c == u'/' && i + 1 < length && text[i + 1] == u'/') {
+            return TState::kNormal;
+        } else if (c == u'\'') {
+            // A doubled quote is two strings side by side here.
+            const qsizetype end = text.indexOf(u'\'', i + 1);
+            if (end < 0)
+                return TState::kNormal;
+            i = end + 1;
+        } else {
+            ++i;
+        }
+    }
+    return state;
+}
+
+// The kind of a reserved word that opens or closes a block; -1 for others.
+int BlockWordKind(QStringView word)
+{
+    using T = TPascalHighlighter;
+    static constexpr struct {
+        const char16_t* Word;
+        T::TTokenKind Kind;
+    } kWords[] = {{u"begin", T::kBegin}, {u"case", T::kCase},   {u"record", T::kRecord},
+                  {u"repeat", T::kRepeat}, {u"end", T::kEnd}, {u"until", T::kUntil}};
+    for (const auto& entry : kWords)
+        if (word.compare(QStringView(entry.Word), Qt::CaseInsensitive) == 0)
+            return entry.Kind;
+    return -1;
+}
+
+}  // namespace
+
+TPascalHighlighter::TState TPascalHighlighter::Scan(QStringView text, TState state,
+                                                    QList<QTextLayout::FormatRange>* ranges, TCode* code) const
+{
+    if (!ranges && !code)
+        return EndState(text, state);
     // Every coloured range costs the layout a run of its own. Blanks look
     // the same in any colour, so blanks between two ranges of one colour,
     // and a line's leading blanks, join the range next to them.
@@ -349,8 +473,10 @@ TPascalHighlighter::TState TPascalHighlighter::Scan(const QString& text, TState 
         return true;
     };
     const auto setFormat = [&](int start, int length, const QTextCharFormat& format) {
-        if (!ranges.isEmpty()) {
-            QTextLayout::FormatRange& last = ranges.back();
+        if (!ranges)
+            return;
+        if (!ranges->isEmpty()) {
+            QTextLayout::FormatRange& last = ranges->back();
             const int end = last.start + last.length;
             if (last.format == format && blanks(end, start)) {
                 last.length = start + length - last.start;
@@ -360,14 +486,23 @@ TPascalHighlighter::TState TPascalHighlighter::Scan(const QString& text, TState 
             length += start;
             start = 0;
         }
-        ranges.push_back({start, length, format});
+        ranges->push_back({start, length, format});
+    };
+    // Code that is not a word ends the line's last word.
+    const auto notAWord = [code] {
+        if (code)
+            code->LastWordStart = -1;
+    };
+    const auto token = [code](int start, int length, int kind) {
+        if (code && kind >= 0)
+            code->Tokens.push_back({start, length, TTokenKind(kind)});
     };
     const int length = int(text.size());
     int i = 0;
     // A comment that the line before left open.
     if (state != kNormal) {
         const int end = state == kBraceComment ? int(text.indexOf(QLatin1Char('}')))
-                                               : int(text.indexOf(QLatin1String("*)")));
+                                               : int(FindParenCommentEnd(text, 0));
         if (end < 0) {
             setFormat(0, length, comment_);
             return state;
@@ -383,7 +518,7 @@ TPascalHighlighter::TState TPascalHighlighter::Scan(const QString& text, TState 
             const bool brace = c == QLatin1Char('{');
             const int from = i + (brace ? 1 : 2);
             const int end = brace ? int(text.indexOf(QLatin1Char('}'), from))
-                                  : int(text.indexOf(QLatin1String("*)"), from));
+                                  : int(FindParenCommentEnd(text, from));
             if (end < 0) {
                 setFormat(i, length - i, comment_);
                 state = brace ? kBraceComment : kParenComment;
@@ -411,13 +546,20 @@ TPascalHighlighter::TState TPascalHighlighter::Scan(const QString& text, TState 
                 ++j;
             }
             setFormat(i, j - i, string_);
+            notAWord();
             i = j;
         } else if (IsIdentifierStart(c)) {
             int j = i + 1;
             while (j < length && IsIdentifierPart(text[j]))
                 ++j;
-            if (IsReservedWord(text, i, j - i))
+            if (IsReservedWord(text, i, j - i)) {
                 setFormat(i, j - i, keyword_);
+                token(i, j - i, BlockWordKind(text.mid(i, j - i)));
+            }
+            if (code) {
+                code->LastWordStart = i;
+                code->LastWordLength = j - i;
+            }
             i = j;
         } else if (IsDigit(c) || (c == QLatin1Char('$') && IsHexDigit(next))) {
             int j = i + 1;
@@ -445,8 +587,19 @@ TPascalHighlighter::TState TPascalHighlighter::Scan(const QString& text, TState 
                 }
             }
             setFormat(i, j - i, number_);
+            notAWord();
             i = j;
         } else {
+            if (c == QLatin1Char('('))
+                token(i, 1, kOpenParen);
+            else if (c == QLatin1Char(')'))
+                token(i, 1, kCloseParen);
+            else if (c == QLatin1Char('['))
+                token(i, 1, kOpenBracket);
+            else if (c == QLatin1Char(']'))
+                token(i, 1, kCloseBracket);
+            if (!c.isSpace())
+                notAWord();
             ++i;
         }
     }

@@ -46,9 +46,35 @@ public:
 
     // The state a line leaves for the next one: inside an open comment or not.
     enum TState { kNormal = 0, kBraceComment = 1, kParenComment = 2 };
-    // The coloured ranges of one line that starts in the given state; gives
-    // the state it ends in.
-    TState Scan(const QString& text, TState state, QList<QTextLayout::FormatRange>& ranges) const;
+
+    // The words that open and close a block, and the brackets.
+    enum TTokenKind { kBegin, kCase, kRecord, kRepeat, kEnd, kUntil, kOpenParen, kCloseParen, kOpenBracket,
+                      kCloseBracket };
+    struct TToken {
+        int Start;   // in the line, from 0
+        int Length;
+        TTokenKind Kind;
+    };
+    // What a line holds outside its comments and strings, for matching and
+    // indenting: its tokens in order, and its last piece of code when that
+    // is a word (no word: LastWordStart -1).
+    struct TCode {
+        QList<TToken> Tokens;
+        int LastWordStart = -1;
+        int LastWordLength = 0;
+    };
+
+    // Scans one line that starts in the given state and gives the state it
+    // ends in; with ranges, its coloured ranges, with code, its tokens.
+    TState Scan(QStringView text, TState state, QList<QTextLayout::FormatRange>* ranges, TCode* code) const;
+    TState Scan(const QString& text, TState state, QList<QTextLayout::FormatRange>& ranges) const
+    {
+        return Scan(QStringView(text), state, &ranges, nullptr);
+    }
+
+    // The state a line of the document starts in, worked out first for
+    // the lines before it when they still wait for theirs.
+    TState StartState(const QTextBlock& block);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -1,5 +1,6 @@
 #include "PlainTextCodeView.h"
 
+#include <algorithm>
 #include <utility>
 
 #include <QPlainTextEdit>
@@ -7,6 +8,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include "CodeEditor.h"
 #include "UndoBound.h"
 
 QString CodeViewText(const QPlainTextEdit* view)
@@ -36,6 +38,8 @@ void ReplaceCodeViewText(QPlainTextEdit* view, const QString& text)
     // would have the view lay out two screens of lines only to find where
     // it had been.
     view->setTextCursor(QTextCursor(document));
+    if (auto* editor = qobject_cast<TCodeEditor*>(view))
+        editor->PrepareForLines(int(std::count(text.begin(), text.end(), QLatin1Char('\n'))) + 1);
     TBoundedReplacement bounded(document);
     QTextCursor edit(document);
     edit.beginEditBlock();

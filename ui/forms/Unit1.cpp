@@ -5,7 +5,10 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QInputDialog>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QScopedValueRollback>
@@ -20,16 +23,22 @@
 #include "DesignedFont.h"
 #include "DigitFilter.h"
 #include "Dialogs.h"
+#include "FindWindow.h"
 #include "Generator.h"
 #include "GrowingLayout.h"
 #include "PascalHighlighter.h"
 #include "PlainTextCodeView.h"
 #include "ProgramRunner.h"
+#include "RecentFiles.h"
 #include "Recovery.h"
 #include "SingleLineValidator.h"
 #include "Unit2.h"
 #include "Unit3.h"
 #include "Unit4.h"
+#include "Unit5.h"
+#include "Check.h"
+#include "ProgramCheck.h"
+#include "Statement.h"
 
 namespace {
 
@@ -92,6 +101,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
     SetUpCodeView();
     runner_ = new TProgramRunner(this);
     runner_->setObjectName(QStringLiteral("ProgramRunner1"));
+    recent_ = new TRecentFiles(N1, N21, this);
     ConnectReactions();
     FormCreate();
 }
@@ -116,17 +126,18 @@ void TForm1::FitDesignedGeometry()
     const int titles = FitGroupBoxTitles(centralwidget);
     StatusBar1->setFixedHeight(qCeil(kStatusBarHeight * scale));
     StatusBar1->setSizeGripEnabled(false);
-    // The designed size is the smallest; the extra room of a larger window
-    // goes to the code view, the track bar stretches below it, and the
-    // buttons keep their distance from the bottom edge.
-    auto* layout = new TGrowingLayout(
-        centralwidget, QSize(qCeil(kClientWidth * scale), qCeil((kClientHeight - kStatusBarHeight) * scale) + titles));
-    layout->Add(GroupBox6, TGrowingLayout::kWider | TGrowingLayout::kTaller);
-    layout->Add(Memo1, TGrowingLayout::kWider | TGrowingLayout::kTaller);
-    layout->Add(TrackBar1, TGrowingLayout::kWider | TGrowingLayout::kLower);
-    for (QPushButton* button : {Button1, Button2, Button3, Button4})
-        layout->Add(button, TGrowingLayout::kLower);
-    setMinimumSize(sizeHint());
+    // The designed size is the one the window starts with where the screen
+    // has room for it; the extra room of a larger window goes to the code
+    // alone, and a smaller one takes its room from the code and from the
+    // spacing of the tasks' list, or scrolls the choices.
+    const QSize designed(qCeil(kClientWidth * scale), qCeil((kClientHeight - kStatusBarHeight) * scale) + titles);
+    auto* layout = new TGrowingLayout(centralwidget, designed);
+    layout->SetChoices({GroupBox2, GroupBox4, GroupBox3}, GroupBox5, {Button1, Button2, Button3, Button4});
+    layout->SetCode(GroupBox6, Memo1, TrackBar1);
+    const QSize window = sizeHint();
+    centralwidget->setMinimumSize(layout->Smallest());
+    setMinimumSize(layout->Smallest() + (window - designed));
+    resize(window);
 }
 
 // The size field and each field that the task table names take only digits,
@@ -153,7 +164,7 @@ void TForm1::SetUpNumberFields()
 void TForm1::SetUpCodeView()
 {
     Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    Memo1->setWordWrapMode(QTextOption::WordWrap);
+    Memo1->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     // The code in a fixed-width face, at the designed size.
@@ -198,7 +209,17 @@ void TForm1::ConnectReactions()
     connect(N13, &QAction::triggered, this, &TForm1::N13Click);
     connect(N14, &QAction::triggered, this, &TForm1::N14Click);
     connect(N15, &QAction::triggered, this, &TForm1::N15Click);
+    connect(N22, &QAction::triggered, this, &TForm1::N22Click);
+    connect(N23, &QAction::triggered, this, &TForm1::N23Click);
+    connect(N24, &QAction::triggered, this, &TForm1::N24Click);
+    connect(N17, &QAction::triggered, this, &TForm1::N17Click);
+    connect(N18, &QAction::triggered, this, &TForm1::N18Click);
+    connect(N19, &QAction::triggered, this, &TForm1::N19Click);
+    connect(N20, &QAction::triggered, this, &TForm1::N20Click);
+    connect(recent_, &TRecentFiles::Chosen, this, &TForm1::N21Click);
+    connect(Memo1->document(), &QTextDocument::modificationChanged, this, &TForm1::ShowTitle);
     connect(runner_, &TProgramRunner::CompilingStarted, this, &TForm1::RunnerCompilingStarted);
+    connect(runner_, &TProgramRunner::Starting, this, &TForm1::RunnerStarting);
     connect(runner_, &TProgramRunner::CompileFailed, this, &TForm1::RunnerCompileFailed);
     connect(runner_, &TProgramRunner::Failed, this, &TForm1::RunnerFailed);
     connect(runner_, &TProgramRunner::Started, this, &TForm1::RunnerStarted);
@@ -211,6 +232,7 @@ void TForm1::FormCreate()
     TrackBar1->setValue(Memo1->font().pointSize());
     TrackBar1->setMinimum(8);
     TrackBar1->setMaximum(20);
+    ShowTitle();
 }
 
 kodrel::TGenerationOptions TForm1::ReadGenerationOptions() const
@@ -257,6 +279,10 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
 
 void TForm1::showEvent(QShowEvent* event)
 {
+    if (!fitted_) {
+        fitted_ = true;
+        FitIntoScreen(this);
+    }
     placement_.Shown(this);
     QMainWindow::showEvent(event);
 }
@@ -302,12 +328,14 @@ void TForm1::Button1Click()
     // A generated program is not the user's work: it closes without a
     // question until it is edited.
     Memo1->document()->setModified(false);
+    SetCodeFile(QString(), kodrel::TTextFormat());
 }
 
 void TForm1::Button2Click()
 {
     CloseCompilerMessages();
     ReplaceCodeViewText(Memo1, QString());
+    SetCodeFile(QString(), kodrel::TTextFormat());
 }
 
 void TForm1::Button3Click()
@@ -333,11 +361,37 @@ bool TForm1::SaveWithDialog()
     if (!SaveDialog1)
         SaveDialog1 = CreateSaveDialog(this);
     const QString path = AskSavePath(*SaveDialog1);
-    if (path.isEmpty() || !SaveCodeView(Memo1, path, this))
+    if (path.isEmpty() || !SaveCodeView(Memo1, path, this, codeFormat_))
         return false;
-    autosave_->SetFile(path, QStringLiteral("windows-1251"));
-    status_->Show(QStringLiteral("Сохранено: %1").arg(ShownPath(path)));
+    SetCodeFile(path, codeFormat_);
+    openFolder_ = QFileInfo(path).absolutePath();
+    recent_->Add(path);
+    status_->Show(QStringLiteral("Сохранено: %1 (%2)").arg(ShownPath(path), FormatName(codeFormat_)));
     return true;
+}
+
+void TForm1::SetCodeFile(const QString& path, const kodrel::TTextFormat& format)
+{
+    codeFile_ = path;
+    codeFormat_ = format;
+    autosave_->SetFile(path, format);
+    ShowTitle();
+}
+
+// "prog.pas — Kodrel", with the mark of unsaved changes after the name;
+// "Kodrel" alone for a new or generated program.
+void TForm1::ShowTitle()
+{
+    const QString application = QGuiApplication::applicationDisplayName();
+    if (codeFile_.isEmpty()) {
+        setWindowModified(false);
+        setWindowTitle(application);
+        return;
+    }
+    QString name = QFileInfo(codeFile_).fileName();
+    name.replace(QLatin1String("[*]"), QLatin1String("[*][*]"));  // a name's own brackets stay as they are
+    setWindowTitle(QStringLiteral("%1[*] — %2").arg(name, application));
+    setWindowModified(Memo1->document()->isModified());
 }
 
 // Every number field types through here: its own handler where the form
@@ -390,6 +444,7 @@ void TForm1::N2Click()
     CloseCompilerMessages();
     const QScopedValueRollback<bool> own(programChange_, true);
     ReplaceCodeViewText(Memo1, QString());
+    SetCodeFile(QString(), kodrel::TTextFormat());
     for (QLineEdit* edit : numberFields_)
         edit->clear();
     for (QCheckBox* box : checkBoxes_)
@@ -434,9 +489,9 @@ void TForm1::N14Click()
         TMessageBox::Exec(box);
         return;
     }
-    const kodrel::TEncodeResult encoded = CodeViewBytes(Memo1);
+    const kodrel::TEncodeResult encoded = CodeViewBytes(Memo1, codeFormat_);
     if (!encoded.Ok) {
-        ShowApplicationError(this, UnencodableMessage(encoded, QStringLiteral("программа не запущена")));
+        ShowApplicationError(this, UnencodableMessage(encoded, QStringLiteral("программа не запущена"), codeFormat_));
         return;
     }
     CloseCompilerMessages();
@@ -445,11 +500,13 @@ void TForm1::N14Click()
 
 void TForm1::N15Click()
 {
-    if (!OpenDialog1)
-        OpenDialog1 = CreateOpenDialog(this);
-    const QString path = TFileDialog::ExecOpen(*OpenDialog1);
-    if (path.isEmpty())
-        return;
+    const QString path = AskOpenPath(this, openFolder_);
+    if (!path.isEmpty())
+        OpenCodeFile(path);
+}
+
+void TForm1::OpenCodeFile(const QString& path)
+{
     const TCodeFile file = ReadCodeFile(path);
     if (!file.Error.isEmpty()) {
         ShowApplicationError(this, file.Error);
@@ -463,8 +520,82 @@ void TForm1::N15Click()
     if (!SaveDialog1)
         SaveDialog1 = CreateSaveDialog(this);
     OfferForSaving(*SaveDialog1, path);
-    autosave_->SetFile(path, QString());
-    status_->Show(QStringLiteral("Открыто: %1").arg(ShownPath(path)));
+    openFolder_ = QFileInfo(path).absolutePath();
+    SetCodeFile(path, file.Format);
+    recent_->Add(path);
+    status_->Show(QStringLiteral("Открыто: %1 (%2)").arg(ShownPath(path), FormatName(file.Format)));
+}
+
+TFindWindow* TForm1::FindWindow()
+{
+    if (!find_) {
+        // A tool window of this one: the menus' keys work in it too.
+        find_ = new TFindWindow(Memo1, this);
+        connect(find_, &TFindWindow::Note, this, [this](const QString& text) {
+            if (text.isEmpty())
+                status_->Clear();
+            else
+                status_->Show(text);
+        });
+    }
+    return find_;
+}
+
+void TForm1::N17Click()
+{
+    FindWindow()->ShowFind();
+}
+
+void TForm1::N18Click()
+{
+    if (!FindWindow()->FindAgain())
+        FindWindow()->ShowFind();
+}
+
+void TForm1::N19Click()
+{
+    FindWindow()->ShowReplace();
+}
+
+// The caret to the start of a line, numbered as the compiler and the
+// gutter number them.
+void TForm1::N20Click()
+{
+    const int lines = Memo1->document()->blockCount();
+    QInputDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("GoToLineDialog1"));
+    dialog.setWindowTitle(QStringLiteral("Перейти к строке"));
+    dialog.setInputMode(QInputDialog::IntInput);
+    dialog.setLabelText(QStringLiteral("Номер строки (от 1 до %1):").arg(lines));
+    dialog.setIntRange(1, lines);
+    dialog.setIntValue(Memo1->textCursor().blockNumber() + 1);
+    dialog.setOkButtonText(QStringLiteral("Перейти"));
+    dialog.setCancelButtonText(QStringLiteral("Отмена"));
+    if (dialog.exec() == QDialog::Accepted)
+        ErrorsMessageChosen(dialog.intValue(), 1);
+}
+
+// A file of the list that has gone since is taken off it, with a note.
+void TForm1::N21Click(const QString& path)
+{
+    if (!QFileInfo::exists(path)) {
+        recent_->Remove(path);
+        status_->Show(
+            QStringLiteral("Файл \"%1\" не найден, он убран из последних файлов").arg(QDir::toNativeSeparators(path)));
+        return;
+    }
+    OpenCodeFile(path);
+}
+
+// The program started last is ended with everything it started; the
+// status bar says so once kodrel-run has told its end.
+void TForm1::N22Click()
+{
+    if (runner_->StopProgram())
+        status_->Show(QStringLiteral("Остановка программы…"), 0);
+    else
+        status_->Show(QStringLiteral("Программа уже не работает"));
+    N22->setEnabled(runner_->ProgramRuns());
 }
 
 bool TForm1::RestoreUnsaved(const TRecoveredProgram& program)
@@ -477,7 +608,7 @@ bool TForm1::RestoreUnsaved(const TRecoveredProgram& program)
             SaveDialog1 = CreateSaveDialog(this);
         OfferForSaving(*SaveDialog1, program.FileName);
     }
-    autosave_->SetFile(program.FileName, program.Encoding);
+    SetCodeFile(program.FileName, program.Format);
     status_->Show(QStringLiteral("Программа восстановлена; она не сохранена"));
     return true;
 }
@@ -498,9 +629,15 @@ void TForm1::RunnerCompilingStarted()
     status_->Show(QStringLiteral("Компиляция…"), 0);
 }
 
+void TForm1::RunnerStarting()
+{
+    status_->Show(QStringLiteral("Запуск в терминале…"), 0);
+}
+
 void TForm1::RunnerFailed(const QString& message)
 {
     N14->setEnabled(true);
+    N22->setEnabled(runner_->ProgramRuns());
     status_->Clear();
     ShowApplicationError(this, message);
 }
@@ -520,6 +657,7 @@ void TForm1::RunnerCompileFailed(const QList<TCompilerMessage>& messages)
 void TForm1::RunnerStarted(const QString&, const QList<TCompilerMessage>& warnings)
 {
     N14->setEnabled(true);
+    N22->setEnabled(true);
     QString status = QStringLiteral("Программа запущена в окне терминала");
     if (!warnings.isEmpty())
         ShowCompilerMessages(warnings, false);
@@ -531,9 +669,20 @@ void TForm1::RunnerStarted(const QString&, const QList<TCompilerMessage>& warnin
     status_->Show(status);
 }
 
-void TForm1::RunnerEnded(const QString& sentence)
+// A runtime error at a line of the program: the caret goes there and the
+// line is marked, without taking the focus from the terminal, where the
+// learner may be about to press the key that closes it.
+void TForm1::RunnerEnded(const QString& sentence, int line)
 {
+    N22->setEnabled(false);
     status_->Show(sentence, TCaretStatus::kRunEndMs);
+    const QTextBlock block = Memo1->document()->findBlockByNumber(line - 1);
+    if (line <= 0 || !block.isValid())
+        return;
+    marks_.MarkLine(line);
+    QTextCursor caret(block);
+    Memo1->setTextCursor(caret);
+    Memo1->ensureCursorVisible();
 }
 
 // The caret at a line and column as the compiler counts them, from 1, in
@@ -575,4 +724,80 @@ void TForm1::CloseCompilerMessages()
     if (errors_)
         errors_->close();
     marks_.Clear();
+}
+
+void TForm1::N23Click()
+{
+    const kodrel::TGenerationOptions options = ReadGenerationOptions();
+    if (!kodrel::ValidateOptions(options)) {
+        ShowMessage(kodrel::kIncompleteCaption, kodrel::kIncompleteText);
+        return;
+    }
+    if (!statement_)
+        statement_ = new TForm5(this);
+    statement_->ShowStatement(QString::fromStdString(kodrel::StatementText(options)));
+}
+
+// The program in the view, as the learner wrote it, against the reference
+// of the choices, off the window's thread.
+void TForm1::N24Click()
+{
+    if (check_ && check_->Running())
+        return;
+    const kodrel::TGenerationOptions options = ReadGenerationOptions();
+    if (!kodrel::ValidateOptions(options)) {
+        ShowMessage(kodrel::kIncompleteCaption, kodrel::kIncompleteText);
+        return;
+    }
+    const auto inform = [this](const QString& text) {
+        QMessageBox box(QMessageBox::Information, QGuiApplication::applicationDisplayName(), text, QMessageBox::Ok, this);
+        TMessageBox::Exec(box);
+    };
+    const std::string reason = kodrel::teach::UncheckableReason(options);
+    if (!reason.empty()) {
+        inform(QString::fromStdString(reason));
+        return;
+    }
+    if (Memo1->document()->isEmpty()) {
+        inform(QStringLiteral("Нет текста программы: напишите её по условию задачи или выведите код программы."));
+        return;
+    }
+    const kodrel::TEncodeResult encoded = CodeViewBytes(Memo1);
+    if (!encoded.Ok) {
+        ShowApplicationError(this, UnencodableMessage(encoded, QStringLiteral("программа не проверена")));
+        return;
+    }
+    if (!check_) {
+        check_ = new TProgramCheck(this);
+        connect(check_, &TProgramCheck::Finished, this, &TForm1::CheckFinished);
+    }
+    N24->setEnabled(false);
+    status_->Show(QStringLiteral("Проверка…"), 0);
+    check_->Start(options, QByteArray::fromStdString(encoded.Bytes));
+}
+
+void TForm1::CheckFinished(const TCheckOutcome& outcome)
+{
+    N24->setEnabled(true);
+    if (!outcome.Failure.isEmpty()) {
+        status_->Clear();
+        ShowApplicationError(this, outcome.Failure);
+        return;
+    }
+    if (!checks_) {
+        checks_ = new TForm4(this);
+        checks_->setWindowTitle(QStringLiteral("Проверка"));
+        connect(checks_, &TForm4::MessageChosen, this, [this](int line, int column) {
+            if (line > 0)
+                ErrorsMessageChosen(line, column);
+        });
+        checks_->addAction(N24);  // Ctrl+F9 there too
+    }
+    checks_->ShowMessages(outcome.Rows);
+    checks_->PlaceBeside(this);
+    checks_->show();
+    checks_->raise();
+    if (outcome.CompileFailed)
+        marks_.Show(outcome.Rows);
+    status_->Show(outcome.Status, TCaretStatus::kRunEndMs);
 }

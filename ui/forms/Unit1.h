@@ -11,6 +11,7 @@
 #include "CompilerMarks.h"
 #include "GenerationOptions.h"
 #include "TaskControls.h"
+#include "Windows1251.h"
 #include "WindowPlacement.h"
 #include "ui_Unit1.h"
 
@@ -20,8 +21,13 @@ class TCaretStatus;
 class TForm2;
 class TForm3;
 class TForm4;
+class TFindWindow;
 class TPascalHighlighter;
+class TForm5;
+class TProgramCheck;
+class TRecentFiles;
 class TProgramRunner;
+struct TCheckOutcome;
 struct TCompilerMessage;
 struct TRecoveredProgram;
 
@@ -81,11 +87,21 @@ private:
     void N13Click();                    // Справка → "О программе"
     void N14Click();                    // Код → "Запустить": compile and run the view's program
     void N15Click();                    // Файл → "Открыть…": a saved program into the code view
+    void N22Click();                    // Код → "Остановить": end the program running from "Запустить"
+    void N23Click();                    // Код → "Условие задачи": the statement of the choices
+    void N24Click();                    // Код → "Проверить": the view's program on the choices' tests
+    void CheckFinished(const TCheckOutcome& outcome);
+    void N17Click();                    // Правка → "Найти…"
+    void N18Click();                    // Правка → "Найти далее"
+    void N19Click();                    // Правка → "Заменить…"
+    void N20Click();                    // Правка → "Перейти к строке…"
+    void N21Click(const QString& path); // Файл → "Последние файлы" → a file
     void RunnerCompilingStarted();
+    void RunnerStarting();
     void RunnerFailed(const QString& message);
     void RunnerCompileFailed(const QList<TCompilerMessage>& messages);
     void RunnerStarted(const QString& program, const QList<TCompilerMessage>& warnings);
-    void RunnerEnded(const QString& sentence);
+    void RunnerEnded(const QString& sentence, int line);
     void ErrorsMessageChosen(int line, int column);
 
     void FitDesignedGeometry();
@@ -94,6 +110,13 @@ private:
     void ConnectReactions();
     void NumberFieldKeyPress(QLineEdit* field, QChar& Key);
     bool SaveWithDialog();  // false when cancelled or failed
+    void OpenCodeFile(const QString& path);
+    // The file the view's program was opened from or saved to, and the
+    // format a save writes it in; none, and Windows-1251 with CR LF, for a
+    // new or generated program. The title names the file.
+    void SetCodeFile(const QString& path, const kodrel::TTextFormat& format);
+    void ShowTitle();
+    TFindWindow* FindWindow();
     // Whether the view's text may be replaced or dropped: nothing unsaved
     // would be lost, or the user said so, or saved it.
     bool MayDropChanges();
@@ -109,7 +132,11 @@ private:
     // stay still.
     bool programChange_ = false;
     QFileDialog* SaveDialog1 = nullptr;  // made on the first save
-    QFileDialog* OpenDialog1 = nullptr;  // made on the first opening
+    QString openFolder_;                 // where the next open dialog starts: the last file's
+    QString codeFile_;
+    kodrel::TTextFormat codeFormat_;
+    TRecentFiles* recent_ = nullptr;
+    TFindWindow* find_ = nullptr;        // made on its first showing
     TForm2* help_ = nullptr;             // made on their first showing
     TForm3* about_ = nullptr;
     TCaretStatus* status_ = nullptr;
@@ -119,7 +146,11 @@ private:
     TAutosave* autosave_ = nullptr;
     bool sessionEnding_ = false;  // asked or kept for the session's end
     TCompilerMarks marks_;      // their places in the code view
+    TForm5* statement_ = nullptr;    // the statement, made on its first showing
+    TForm4* checks_ = nullptr;       // the check's results, a row a test, made on the first check
+    TProgramCheck* check_ = nullptr;
     TFirstShowPlacement placement_;
+    bool fitted_ = false;  // into the screen, at the first showing
 };
 
 // The main window, created first at start-up.

@@ -1,5 +1,8 @@
 #include "CompilerFailure.h"
 
+#include <cerrno>
+#include <cstring>
+
 namespace kodrel::compiler {
 
 namespace {
@@ -35,16 +38,52 @@ bool IsToolFailureText(const std::string& text)
     return false;
 }
 
-TToolFailure ClassifyToolFailure(int number, const std::string& lastLines)
+std::vector<std::string> FullDiskTexts()
 {
+    std::vector<std::string> texts = {"No space left on device", "Disk quota exceeded"};
+    int numbers[] = {
+        ENOSPC,
+#ifdef EDQUOT
+        EDQUOT,
+#endif
+    };
+    for (int number : numbers)
+        if (const char* text = std::strerror(number); text && *text)
+            texts.emplace_back(text);
+    return texts;
+}
+
+bool SaysDiskFull(const std::string& output, const std::vector<std::string>& texts)
+{
+    for (const std::string& text : texts)
+        if (!text.empty() && Contains(output, text.c_str()))
+            return true;
+    if (Contains(output, "Disk full"))
+        return true;
+    // Free Pascal's "Can't create object file: prog.o (error code: 28)".
+    int numbers[] = {
+        ENOSPC,
+#ifdef EDQUOT
+        EDQUOT,
+#endif
+    };
+    for (int number : numbers)
+        if (Contains(output, ("error code: " + std::to_string(number) + ")").c_str()))
+            return true;
+    return false;
+}
+
+TToolFailure ClassifyToolFailure(int number, const std::string& lastLines, const std::vector<std::string>& fullDiskTexts)
+{
+    if (SaysDiskFull(lastLines, fullDiskTexts))
+        return TToolFailure::DiskFull;
     // 9016: a tool (ld, as) not found; 9013: the linker failed.
     if (number == 9016 || number == 9013 || Contains(lastLines, "Util ld not found") ||
         Contains(lastLines, "Error while linking"))
         return TToolFailure::Linker;
     // 9002 to 9004 and 9032: an object or assembler file that cannot be
     // made; 10013: a unit file that cannot be written.
-    if ((number >= 9002 && number <= 9004) || number == 9032 || number == 10013 || Contains(lastLines, "Disk full") ||
-        Contains(lastLines, "Can't"))
+    if ((number >= 9002 && number <= 9004) || number == 9032 || number == 10013 || Contains(lastLines, "Can't"))
         return TToolFailure::CannotWrite;
     return TToolFailure::Other;
 }

@@ -1,16 +1,23 @@
 #include "CompilerLocation.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include "CompilerSwitches.h"
+#include "SystemText.h"
+
+#ifdef Q_OS_WIN
 namespace {
 
-const QString kInstallHint = QStringLiteral(
-    "Установите Free Pascal: в Debian и Ubuntu командой «sudo apt install fp-compiler», в других системах с сайта "
-    "https://www.freepascal.org. Путь к компилятору можно указать в переменной окружения KODREL_FPC");
+QString Native(const QString& path)
+{
+    return QDir::toNativeSeparators(path);
+}
 
 }  // namespace
+#endif
 
 QString FindExecutable(const QString& name)
 {
@@ -21,67 +28,67 @@ QString FindExecutable(const QString& name)
     return QStandardPaths::findExecutable(name);
 }
 
-TFoundCompiler FindCompiler()
+TCompilerSearch DefaultCompilerSearch()
 {
-    const QString named = qEnvironmentVariable("KODREL_FPC");
+    TCompilerSearch search;
+    search.ApplicationFolder = QCoreApplication::applicationDirPath();
+    search.SystemDrive = qEnvironmentVariable("SystemDrive", QStringLiteral("C:"));
+    return search;
+}
+
+TFoundCompiler FindCompiler(const TCompilerSearch& search)
+{
     TFoundCompiler found;
-    found.Path = FindExecutable(named.isEmpty() ? QStringLiteral("fpc") : named);
-    if (found.Path.isEmpty())
-        found.Failure = named.isEmpty()
-                            ? QStringLiteral("Компилятор Free Pascal (fpc) не найден.\n\n") + kInstallHint
-                            : QStringLiteral("Компилятор «%1», указанный в KODREL_FPC, не найден.\n\n").arg(named) +
-                                  kInstallHint;
+    const std::string path =
+        kodrel::os::FindCompiler({SystemPath(search.ApplicationFolder), SystemPath(search.SystemDrive)});
+    if (!path.empty()) {
+        found.Path = QFileInfo(SystemText(path)).absoluteFilePath();
+        return found;
+    }
+    const QString named = qEnvironmentVariable("KODREL_FPC");
+#ifdef Q_OS_WIN
+    const QString hint = QStringLiteral(
+        "Компилятор входит в установку Kodrel (папка fpc рядом с kodrel.exe): переустановите Kodrel. Можно также "
+        "установить Free Pascal для Windows с сайта https://www.freepascal.org в папку C:\\FPC или указать путь к "
+        "другому компилятору (fpc.exe) в переменной окружения KODREL_FPC: «Изменение переменных среды текущего "
+        "пользователя» в поиске меню «Пуск», затем перезапустите Kodrel.");
+    if (!named.isEmpty()) {
+        found.Failure = QStringLiteral("Компилятор «%1», указанный в переменной окружения KODREL_FPC, не найден.\n\n")
+                            .arg(Native(named)) +
+                        hint;
+        return found;
+    }
+    QStringList places = {Native(SystemText(kodrel::os::ShippedCompiler(SystemPath(search.ApplicationFolder)))),
+                          QStringLiteral("fpc.exe в папках PATH")};
+    const QString drive = search.SystemDrive + QStringLiteral("/");
+    for (const QString& root : {QDir(drive).filePath(QStringLiteral("FPC")), QDir(drive).filePath(QStringLiteral("lazarus/fpc"))})
+        for (const char* target : kodrel::os::kCompilerTargets)
+            places << Native(root + QStringLiteral("/<версия>/bin/") + QLatin1String(target) + QStringLiteral("/fpc.exe"));
+    found.Failure = QStringLiteral("Компилятор Free Pascal не найден. Проверены:\n") + places.join(QLatin1Char('\n')) +
+                    QStringLiteral("\n\n") + hint;
+#else
+    const QString hint = QStringLiteral(
+        "Установите Free Pascal: в Debian и Ubuntu командой «sudo apt install fp-compiler», в других системах с сайта "
+        "https://www.freepascal.org. Путь к компилятору можно указать в переменной окружения KODREL_FPC");
+    found.Failure =
+        named.isEmpty()
+            ? QStringLiteral("Компилятор Free Pascal (fpc) не найден в папках PATH (%1).\n\n")
+                      .arg(qEnvironmentVariable("PATH").split(QLatin1Char(':'), Qt::SkipEmptyParts).join(QStringLiteral(", "))) +
+                  hint
+            : QStringLiteral("Компилятор «%1», указанный в KODREL_FPC, не найден.\n\n").arg(named) + hint;
+#endif
     return found;
 }
 
-// In Debian's /usr/lib/<triplet>/fpc/<version>/msg, in
-// /usr/local/lib/fpc/<version>/msg, or in the msg folder of a Windows
-// installation (C:\FPC\<version>\msg, the compiler in bin\<target>).
 QString FindMessageFile(const QString& compiler)
 {
-    const QString name = QStringLiteral("errorru.msg");
-    QStringList folders = {QFileInfo(compiler).absolutePath()};
-    const QString real = QFileInfo(compiler).canonicalFilePath();
-    if (!real.isEmpty())
-        folders << QFileInfo(real).absolutePath();
-    folders.removeDuplicates();
-    QStringList found;
-    for (const QString& folder : folders) {
-        const QDir bin(folder);
-        for (const QString& path : {bin.filePath(QStringLiteral("msg/") + name),
-                                    bin.filePath(QStringLiteral("../msg/") + name),
-                                    bin.filePath(QStringLiteral("../../msg/") + name)})
-            if (QFileInfo(path).isFile())
-                found << QDir::cleanPath(path);
-        const QDir lib(bin.filePath(QStringLiteral("../lib")));
-        QStringList fpcFolders = {lib.filePath(QStringLiteral("fpc"))};
-        for (const QString& triplet : lib.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
-            fpcFolders << lib.filePath(triplet + QStringLiteral("/fpc"));
-        for (const QString& fpc : fpcFolders) {
-            const QDir versions(fpc);
-            for (const QString& version : versions.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::Reversed)) {
-                const QString path = versions.filePath(version + QStringLiteral("/msg/") + name);
-                if (QFileInfo(path).isFile())
-                    found << QDir::cleanPath(path);
-            }
-        }
-    }
-    // Where several versions are installed, the compiler's own (its name
-    // ends in the version, as Debian's x86_64-linux-gnu-fpc-3.2.2 does).
-    for (const QString& path : found)
-        if (!real.isEmpty() && real.endsWith(QStringLiteral("-") + QFileInfo(QFileInfo(path).absolutePath()).dir().dirName()))
-            return path;
-    return found.value(0);
+    return QDir::fromNativeSeparators(SystemText(kodrel::os::FindMessageFile(SystemPath(compiler))));
 }
 
 QStringList CompilerArguments(const QString& messageFile)
 {
-    // So that a learner's mistake ends in a runtime error at its line
-    // instead of a wrong number; the numbers tell the program's errors from
-    // the compiler's own failures in any language.
-    QStringList arguments = {QStringLiteral("-Cr"), QStringLiteral("-Co"), QStringLiteral("-Ci"), QStringLiteral("-gl"),
-                             QStringLiteral("-vq")};
-    if (!messageFile.isEmpty())
-        arguments << QStringLiteral("-Fr") + messageFile;
+    QStringList arguments;
+    for (const std::string& piece : kodrel::os::CompilerSwitches(SystemPath(messageFile)))
+        arguments << SystemText(piece);
     return arguments;
 }

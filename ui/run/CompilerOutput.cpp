@@ -3,8 +3,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QStringDecoder>
 
 #include "CompilerFailure.h"
+#include "ConsoleText.h"
 
 namespace {
 
@@ -32,6 +34,15 @@ bool IsSummaryText(const QString& text)
 }
 
 }  // namespace
+
+QString DecodeCompilerLine(const QByteArray& bytes)
+{
+    QStringDecoder utf8(QStringConverter::Utf8);
+    const QString text = utf8(bytes);
+    if (utf8.hasError())
+        return QString::fromStdString(kodrel::os::ConsoleBytesToUtf8(bytes.toStdString()));
+    return text;
+}
 
 TCompilerKindWords::TCompilerKindWords()
 {

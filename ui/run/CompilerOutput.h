@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -42,6 +43,12 @@ struct TCompilerLine {
     bool ToolFailure = false;
     int Number = 0;  // the failure's number, where the compiler shows it
 };
+
+// One line of the compiler's output as text. Free Pascal writes UTF-8 on
+// Linux, and so does the compiler shipped for Windows into a pipe; another
+// installation of Free Pascal on Windows writes in the code page of its
+// console (ConsoleBytesToUtf8), and a line that is not UTF-8 is read in it.
+QString DecodeCompilerLine(const QByteArray& bytes);
 
 // Reads one line of Free Pascal's output (a CR at its end is dropped):
 // "prog.pas(12,9) Error: (3203) Illegal expression", with or without the

@@ -48,6 +48,8 @@ void TCompilerProcess::Start(const QString& compiler, const QStringList& argumen
     process_->setArguments(arguments);
     process_->setWorkingDirectory(folder);
     process_->setProcessChannelMode(QProcess::MergedChannels);
+    // Nothing to read: a compiler that reads its input ends at once.
+    process_->setStandardInputFile(QProcess::nullDevice());
 #ifndef Q_OS_WIN
     process_->setChildProcessModifier([] { kodrel::os::LeadNewProcessGroup(); });
 #endif
@@ -75,7 +77,7 @@ void TCompilerProcess::Start(const QString& compiler, const QStringList& argumen
 // One line of the output, its line end left out.
 void TCompilerProcess::TakeLine(const QByteArray& bytes)
 {
-    QString line = QString::fromUtf8(bytes);
+    QString line = DecodeCompilerLine(bytes);
     if (line.endsWith(QLatin1Char('\r')))
         line.chop(1);
     if (!line.trimmed().isEmpty()) {
@@ -142,6 +144,8 @@ QString TCompilerProcess::LastLines() const
 
 void TCompilerProcess::ProcessFinished(int exitCode, bool crashed)
 {
+    // What the compiler left running in its group goes with it.
+    group_->Stop();
     Release();
     if (!partial_.isEmpty()) {
         TakeLine(partial_);

@@ -16,7 +16,9 @@ class QTimer;
 
 // One run of the compiler, in the background: in a process group of its own
 // (a job object on Windows) that is stopped whole, with a time limit, and
-// its output read as it comes, a line at a time, and bounded.
+// its output read as it comes, a line at a time, and bounded. Its input is
+// the null device, and what it leaves running in its group when it ends is
+// stopped then.
 //
 // Its end is told by exactly one of Finished and Failed, always from the
 // event loop after the process's own signals have returned: a box opened

@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QStandardPaths>
 
 #include "SystemText.h"
@@ -17,19 +16,27 @@ QString Native(const QString& path)
     return QDir::toNativeSeparators(path);
 }
 
+QString ParentOf(const QString& path)
+{
+    return QFileInfo(path).absolutePath();
+}
+
 }  // namespace
 
 TRunFolders::~TRunFolders()
 {
     if (!root_.isEmpty() &&
         kodrel::os::CheckPrivateFolder(SystemPath(root_), rootIdentity_) == kodrel::os::TFolderState::Same)
-        QDir(root_).removeRecursively();
+        kodrel::os::RemoveOwnFolder(SystemPath(ParentOf(root_)), SystemPath(QFileInfo(root_).fileName()),
+                                    &rootIdentity_);
 }
 
 QStringList TRunFolders::FolderParents()
 {
     QStringList parents;
 #ifndef Q_OS_WIN
+    // Where XDG_RUNTIME_DIR is no folder of the user's, Qt gives a folder
+    // of its own in the temporary folder: checked as any other parent.
     if (!qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
         const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
         if (!runtime.isEmpty())
@@ -47,23 +54,21 @@ QStringList TRunFolders::FolderParents()
     return parents;
 }
 
-void TRunFolders::RemoveLeftFolders()
+bool TRunFolders::NoTerminalSplits(const QString& path)
 {
-    static const QRegularExpression name(QStringLiteral("^kodrel-run-(\\d+)-[0-9A-Za-z]{6}$"));
-    const qint64 self = kodrel::os::CurrentProcess();
-    for (const QString& parent : FolderParents()) {
-        const QDir folder(parent);
-        for (const QString& entry : folder.entryList({kFolderPrefix + QLatin1Char('*')}, QDir::Dirs | QDir::Hidden)) {
-            const QRegularExpressionMatch match = name.match(entry);
-            if (!match.hasMatch())
-                continue;
-            const qint64 owner = match.captured(1).toLongLong();
-            const QString path = folder.filePath(entry);
-            if (owner == self || kodrel::os::ProcessRuns(owner) || !kodrel::os::IsOwnFolder(SystemPath(path)))
-                continue;
-            QDir(path).removeRecursively();
-        }
+    for (const QChar c : path) {
+        if (c.unicode() >= 0x80)
+            continue;
+        if (!(c.isLetterOrNumber() || QStringLiteral("/._-+,:@").contains(c)))
+            return false;
     }
+    return true;
+}
+
+void TRunFolders::RemoveLeftFolders(const QStringList& parents)
+{
+    for (const QString& parent : parents)
+        kodrel::os::RemoveLeftFolders(SystemPath(parent));
 }
 
 TRunFolders::TFailure TRunFolders::MakeRunFolder()
@@ -117,32 +122,80 @@ TRunFolders::TFailure TRunFolders::CheckBeforeStart()
     return QStringLiteral("Временная папка %1 подменена после компиляции. Программа не запущена").arg(Native(path));
 }
 
-// A new private folder in the first parent where one can be made and
-// programs may run.
+void TRunFolders::RemoveRunFolder(const QString& folder) const
+{
+    if (root_.isEmpty() || ParentOf(folder) != root_ ||
+        kodrel::os::CheckPrivateFolder(SystemPath(root_), rootIdentity_) != kodrel::os::TFolderState::Same)
+        return;
+    kodrel::os::RemoveOwnFolder(SystemPath(root_), SystemPath(QFileInfo(folder).fileName()));
+}
+
+QString TRunFolders::TerminalPath(const QString& console) const
+{
+#ifdef Q_OS_WIN
+    // The console window gets its command as an argument list.
+    return console;
+#else
+    if (NoTerminalSplits(console) || root_.isEmpty())
+        return console;
+    const QString link = root_ + QStringLiteral("/kodrel-run");
+    if (QFileInfo(link).symLinkTarget() == QFileInfo(console).absoluteFilePath() ||
+        QFile::link(QFileInfo(console).absoluteFilePath(), link))
+        return link;
+    return console;
+#endif
+}
+
+// A new private folder in the first parent where one can be made, that no
+// other user may change, whose path a terminal takes whole and where
+// programs may run. Where there is none, the box names each one tried and
+// why it was passed over.
 TRunFolders::TFailure TRunFolders::MakePrivateFolder()
 {
-    QStringList tried, noexec;
+    QStringList passedOver;
+    bool others = false, noexec = false;
     const std::string prefix = (kFolderPrefix + QString::number(kodrel::os::CurrentProcess()) + QLatin1Char('-')).toStdString();
-    for (const QString& parent : FolderParents()) {
-        if (!QFileInfo(parent).isDir()) {
-            tried << QStringLiteral("%1 (папки нет)").arg(Native(parent));
+    for (const QString& parent : parents_.isEmpty() ? FolderParents() : parents_) {
+        const kodrel::os::TParentCheck check = kodrel::os::CheckParentFolder(SystemPath(parent));
+        if (check.Missing) {
+            passedOver << QStringLiteral("%1: папки нет").arg(Native(parent));
             continue;
         }
-        if (!kodrel::os::AllowsPrograms(SystemPath(parent))) {
-            noexec << Native(parent);
+        if (!check.Safe) {
+            others = true;
+            passedOver << (check.OthersOwn ? QStringLiteral("%1: папка %2 принадлежит другому пользователю")
+                                           : QStringLiteral("%1: в папку %2 могут писать другие пользователи"))
+                              .arg(Native(parent), Native(SystemText(check.Culprit)));
+            continue;
+        }
+        const QString real = SystemText(check.Real);
+#ifndef Q_OS_WIN  // a console window of Windows gets its command as an argument list
+        if (!NoTerminalSplits(real)) {
+            passedOver << QStringLiteral("%1: в пути есть пробел или знак, по которому терминал может разделить "
+                                         "команду")
+                              .arg(Native(real));
+            continue;
+        }
+#endif
+        if (!kodrel::os::AllowsPrograms(check.Real)) {
+            noexec = true;
+            passedOver << QStringLiteral("%1: смонтирована без права запуска программ (noexec)").arg(Native(real));
             continue;
         }
         std::string path, error;
-        if (kodrel::os::MakePrivateFolder(SystemPath(parent), prefix, path, rootIdentity_, error)) {
+        if (kodrel::os::MakePrivateFolder(check.Real, prefix, path, rootIdentity_, error)) {
             root_ = SystemText(path);
             return {};
         }
-        tried << QStringLiteral("%1 (%2)").arg(Native(parent), SystemText(error));
+        passedOver << QStringLiteral("%1: %2").arg(Native(real), SystemText(error));
     }
-    if (tried.isEmpty() && !noexec.isEmpty())
-        return QStringLiteral("Папка %1 смонтирована без права запуска программ (noexec), и скомпилированную "
-                              "программу из неё запустить нельзя. Укажите другую временную папку в переменной "
-                              "окружения TMPDIR")
-            .arg(noexec.join(QStringLiteral(", ")));
-    return QStringLiteral("Не удалось создать временную папку в %1").arg(tried.join(QStringLiteral(", ")));
+    QString advice;
+    if (others)
+        advice = QStringLiteral("\n\nВ папке, которую могут изменять другие пользователи, они могут подменить "
+                                "программу перед запуском. Укажите в переменной окружения TMPDIR (или "
+                                "XDG_RUNTIME_DIR) папку, которую можете изменять только вы, например ~/tmp");
+    else if (noexec)
+        advice = QStringLiteral("\n\nУкажите другую временную папку в переменной окружения TMPDIR");
+    return QStringLiteral("Не удалось создать временную папку для запуска программы. Проверены:\n%1%2")
+        .arg(passedOver.join(QLatin1Char('\n')), advice);
 }

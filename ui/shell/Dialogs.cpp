@@ -18,12 +18,28 @@ std::deque<QString>& NextFileNames()
     return names;
 }
 
+TMessageBox::TWatch& BoxWatch()
+{
+    static TMessageBox::TWatch watch;
+    return watch;
+}
+
+TFileDialog::TWatch& DialogWatch()
+{
+    static TFileDialog::TWatch watch;
+    return watch;
+}
+
 }  // namespace
 
 QMessageBox::StandardButton TMessageBox::Exec(QMessageBox& box)
 {
-    if (Answers().empty())
+    if (Answers().empty()) {
+        if (BoxWatch())
+            if (const std::optional<QMessageBox::StandardButton> closedWith = BoxWatch()(box))
+                return *closedWith;
         return QMessageBox::StandardButton(box.exec());
+    }
     const TAnswer answer = std::move(Answers().front());
     Answers().pop_front();
     return answer(box);
@@ -44,6 +60,11 @@ void TMessageBox::ClearAnswers()
     Answers().clear();
 }
 
+void TMessageBox::SetUnansweredWatch(TWatch watch)
+{
+    BoxWatch() = std::move(watch);
+}
+
 namespace {
 
 QString ChosenFile(QFileDialog& dialog)
@@ -53,6 +74,8 @@ QString ChosenFile(QFileDialog& dialog)
         NextFileNames().pop_front();
         return name;
     }
+    if (DialogWatch() && DialogWatch()(dialog))
+        return {};
     if (dialog.exec() != QDialog::Accepted)
         return {};
     return dialog.selectedFiles().value(0);
@@ -83,4 +106,9 @@ bool TFileDialog::HasNextFileName()
 void TFileDialog::ClearNextFileName()
 {
     NextFileNames().clear();
+}
+
+void TFileDialog::SetUnansweredWatch(TWatch watch)
+{
+    DialogWatch() = std::move(watch);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 
 #include <QMessageBox>
 #include <QString>
@@ -20,6 +21,13 @@ public:
     // The answers set and not yet used; dropped by ClearAnswers.
     static int PendingAnswers();
     static void ClearAnswers();
+
+    // What becomes of a box that no answer is set for: with no watch, or a
+    // watch that gives nothing, it is shown to the user; a watch that gives a
+    // button closes it with that button unseen. Tests watch so that a box
+    // they did not expect fails them at once instead of waiting for a user.
+    using TWatch = std::function<std::optional<QMessageBox::StandardButton>(QMessageBox&)>;
+    static void SetUnansweredWatch(TWatch watch);
 };
 
 // The save and open dialogs are shown through here. A test can name the next
@@ -34,4 +42,9 @@ public:
     static void SetNextFileName(const QString& name);
     static bool HasNextFileName();
     static void ClearNextFileName();
+
+    // As for the boxes: a watch over a dialog that no file name is set for;
+    // when it gives true the dialog is cancelled unseen.
+    using TWatch = std::function<bool(QFileDialog&)>;
+    static void SetUnansweredWatch(TWatch watch);
 };

@@ -46,6 +46,52 @@ QByteArray HeaderValue(const QString& value)
     return bytes;
 }
 
+// The encodings and line ends as the header names them.
+const std::pair<const char*, kodrel::TTextFormat> kEncodings[] = {
+    {"windows-1251", {kodrel::TTextEncoding::Windows1251, false, kodrel::TLineEnd::CrLf}},
+    {"utf-8", {kodrel::TTextEncoding::Utf8, false, kodrel::TLineEnd::CrLf}},
+    {"utf-8 with byte-order mark", {kodrel::TTextEncoding::Utf8, true, kodrel::TLineEnd::CrLf}},
+};
+const std::pair<const char*, kodrel::TLineEnd> kLineEnds[] = {
+    {"crlf", kodrel::TLineEnd::CrLf},
+    {"lf", kodrel::TLineEnd::Lf},
+    {"cr", kodrel::TLineEnd::Cr},
+};
+
+QByteArray EncodingName(const kodrel::TTextFormat& format)
+{
+    for (const auto& [name, known] : kEncodings)
+        if (known.Encoding == format.Encoding && known.ByteOrderMark == format.ByteOrderMark)
+            return name;
+    return {};
+}
+
+QByteArray LineEndName(kodrel::TLineEnd lineEnd)
+{
+    for (const auto& [name, known] : kLineEnds)
+        if (known == lineEnd)
+            return name;
+    return {};
+}
+
+// The format the header names; false for a name it does not know.
+bool ParseFormat(const QByteArray& encoding, const QByteArray& lineEnd, kodrel::TTextFormat& format)
+{
+    bool encodingKnown = false, lineEndKnown = false;
+    for (const auto& [name, known] : kEncodings)
+        if (encoding == name) {
+            format.Encoding = known.Encoding;
+            format.ByteOrderMark = known.ByteOrderMark;
+            encodingKnown = true;
+        }
+    for (const auto& [name, known] : kLineEnds)
+        if (lineEnd == name) {
+            format.LineEnd = known;
+            lineEndKnown = true;
+        }
+    return encodingKnown && lineEndKnown;
+}
+
 QByteArray Checksum(const QByteArray& text)
 {
     return QCryptographicHash::hash(text, QCryptographicHash::Sha256).toHex();
@@ -76,7 +122,8 @@ QByteArray FormatRecoveryFile(const TRecoveredProgram& program)
     bytes += kMagic + '\n';
     bytes += "written: " + program.Written.toUTC().toString(Qt::ISODate).toUtf8() + '\n';
     bytes += "file: " + HeaderValue(program.FileName) + '\n';
-    bytes += "encoding: " + HeaderValue(program.Encoding) + '\n';
+    bytes += "encoding: " + EncodingName(program.Format) + '\n';
+    bytes += "line-end: " + LineEndName(program.Format.LineEnd) + '\n';
     bytes += "length: " + QByteArray::number(text.size()) + '\n';
     bytes += "sha256: " + Checksum(text) + '\n';
     bytes += '\n';
@@ -105,11 +152,13 @@ bool ParseRecoveryFile(const QByteArray& bytes, TRecoveredProgram& program)
     if (!counted || length != text.size() || fields.value("sha256") != Checksum(text))
         return false;
     const QDateTime written = QDateTime::fromString(QString::fromLatin1(fields.value("written")), Qt::ISODate);
-    if (!written.isValid() || !fields.contains("file") || !fields.contains("encoding"))
+    kodrel::TTextFormat format;
+    if (!written.isValid() || !fields.contains("file") ||
+        !ParseFormat(fields.value("encoding"), fields.value("line-end"), format))
         return false;
     program.Text = QString::fromUtf8(text);
     program.FileName = QString::fromUtf8(QByteArray::fromPercentEncoding(fields.value("file")));
-    program.Encoding = QString::fromUtf8(QByteArray::fromPercentEncoding(fields.value("encoding")));
+    program.Format = format;
     program.Written = written.toLocalTime();
     return true;
 }
@@ -250,10 +299,10 @@ TAutosave::~TAutosave()
         lock_->unlock();  // a file kept is left for the next start
 }
 
-void TAutosave::SetFile(const QString& path, const QString& encoding)
+void TAutosave::SetFile(const QString& path, const kodrel::TTextFormat& format)
 {
     fileName_ = path.isEmpty() ? QString() : QFileInfo(path).absoluteFilePath();
-    encoding_ = encoding;
+    format_ = format;
 }
 
 bool TAutosave::Unsaved() const
@@ -419,7 +468,7 @@ bool TAutosave::TakeFile()
 
 TRecoveredProgram TAutosave::Program(const QString& text) const
 {
-    return {text, fileName_, encoding_, QDateTime::currentDateTime()};
+    return {text, fileName_, format_, QDateTime::currentDateTime()};
 }
 
 namespace {

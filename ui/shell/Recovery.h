@@ -10,6 +10,8 @@
 #include <QString>
 #include <QTextBlock>
 
+#include "Windows1251.h"
+
 class QLockFile;
 class QPlainTextEdit;
 class QTextDocument;
@@ -25,15 +27,16 @@ class QWidget;
 
 // An unsaved program as a recovery file keeps it.
 struct TRecoveredProgram {
-    QString Text;       // its lines joined by '\n', every character as typed
-    QString FileName;   // the file it was opened from or saved to, empty when none
-    QString Encoding;   // that file's encoding ("windows-1251"), empty when not known
-    QDateTime Written;  // when it was kept
+    QString Text;              // its lines joined by '\n', every character as typed
+    QString FileName;          // the file it was opened from or saved to, empty when none
+    kodrel::TTextFormat Format;  // the encoding and line ends a save is to write it in
+    QDateTime Written;         // when it was kept
 };
 
-// A recovery file's bytes: a header of a few lines, among them the text's
-// length and SHA-256 checksum, an empty line, then the text in UTF-8, byte
-// for byte. Parsing gives false for anything but a whole, unchanged file.
+// A recovery file's bytes: a header of a few lines (the time, the file, its
+// encoding and line ends, the text's length and SHA-256 checksum), an empty
+// line, then the text in UTF-8, byte for byte. Parsing gives false for
+// anything but a whole, unchanged file.
 QByteArray FormatRecoveryFile(const TRecoveredProgram& program);
 bool ParseRecoveryFile(const QByteArray& bytes, TRecoveredProgram& program);
 
@@ -68,8 +71,9 @@ public:
     ~TAutosave() override;
 
     // The file the view's text was opened from or saved to, and the
-    // encoding it was read or written in, for the recovery file.
-    void SetFile(const QString& path, const QString& encoding);
+    // format (encoding, line ends) it was read or written in, for the
+    // recovery file.
+    void SetFile(const QString& path, const kodrel::TTextFormat& format);
     // Writes the unsaved text now, or removes the file when nothing is
     // unsaved, and returns once that is on the disk: for a stopping signal,
     // a session that ends without interaction. Gives how it failed, empty
@@ -105,7 +109,7 @@ private:
     QString id_;
     QString path_;
     QString fileName_;
-    QString encoding_;
+    kodrel::TTextFormat format_;
     std::unique_ptr<QLockFile> lock_;
     std::unique_ptr<TWriter> writer_;
     QTimer* due_;     // the next write

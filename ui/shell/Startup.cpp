@@ -1,19 +1,17 @@
 #include "Startup.h"
 
 #include <QApplication>
-#include <QLibraryInfo>
-#include <QLocale>
 #if QT_CONFIG(sessionmanager)
 #include <QSessionManager>
 #endif
 #include <QSocketNotifier>
 #include <QTimer>
-#include <QTranslator>
 
 #include "AppIcon.h"
 #include "BuildSettings.h"
 #include "DesignedFont.h"
 #include "FileWrite.h"
+#include "QtTexts.h"
 #include "Recovery.h"
 #include "RunFolders.h"
 #include "RunSupport.h"
@@ -25,14 +23,9 @@ void SetUpApplication()
     // laid out again. It also replaces the fonts the platform gives menus and
     // message boxes.
     QApplication::setFont(DesignedFont(kDesignedPointSize));
-    // Qt's own texts (the save dialog, context menus, the boxes' buttons) in
+    // Qt's own texts (the file dialogs, context menus, the boxes' buttons) in
     // Russian, where its catalogue is installed; else they stay English.
-    auto* translator = new QTranslator(qApp);
-    if (translator->load(QLocale(QLocale::Russian, QLocale::Russia), QStringLiteral("qtbase"), QStringLiteral("_"),
-                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QCoreApplication::installTranslator(translator);
-    else
-        delete translator;
+    InstallQtTexts();
     QApplication::setWindowIcon(KodrelIcon());
     QGuiApplication::setDesktopFileName(QStringLiteral(KODREL_APP_ID));
 }
@@ -101,7 +94,7 @@ int RunKodrel(int argc, char** argv)
     Form1->show();
     // What an instance ended by SIGKILL left, once the window is up: its
     // run folders, and its unsaved program, offered.
-    QTimer::singleShot(0, &application, &TRunFolders::RemoveLeftFolders);
+    QTimer::singleShot(0, &application, [] { TRunFolders::RemoveLeftFolders(); });
     QTimer::singleShot(0, Form1, [] {
         OfferLeftPrograms(Form1, Form1->Autosave(),
                           [](const TRecoveredProgram& program) { return Form1->RestoreUnsaved(program); });

@@ -1,0 +1,39 @@
+#!/bin/sh
+# F9 on Windows under Wine, on a display:
+#   windows_run_test.sh WINE PROGRAM
+# PROGRAM (windows_run_tests.exe) runs in a Wine prefix of its own under Xvfb,
+# where the consoles of the programs it starts have their windows. Its own
+# standard output goes into a file: what the learner's program writes must be
+# in its console, never there. Qt Test's report goes through a file too.
+set -u
+wine=$1
+program=$2
+skip() {
+  [ "${CI:-}" = true ] && { echo "FAIL: $*"; exit 1; }
+  echo "skipped: $*"
+  exit 77
+}
+command -v xvfb-run >/dev/null || skip "no xvfb-run (Debian's xvfb)"
+if [ -z "${KODREL_RUN_DISPLAY:-}" ]; then
+  KODREL_RUN_DISPLAY=1 exec xvfb-run -a -s "-screen 0 1280x1024x24" sh "$0" "$@"
+fi
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/kodrel-windows-run.XXXXXX")
+export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+cleanup() {
+  wineserver -k 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+wineboot -i >/dev/null 2>&1 || true
+wineserver -w
+
+"$wine" "$program" -o "Z:$work/report,txt" >"$work/output" 2>&1 </dev/null
+status=$?
+cat "$work/report" 2>/dev/null || echo "FAIL: no report from $program"
+if grep -q -e "ishodnii" -e ": console" -e ": not a console" -e "Runtime error" "$work/output"; then
+  echo "FAIL: the program's output came into Kodrel's own standard output:"
+  cat "$work/output"
+  status=1
+fi
+exit "$status"
