@@ -15,6 +15,7 @@
 #else
 #include <fcntl.h>
 #include <limits.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -27,6 +28,18 @@ namespace fs = std::filesystem;
 namespace {
 
 const TWriteError kStreamWriteError{};
+
+TWriteError CancelledError()
+{
+    TWriteError error;
+    error.Cancelled = true;
+    return error;
+}
+
+bool Cancelled(const TWriteControl& control)
+{
+    return control.Cancel && control.Cancel->load();
+}
 
 // A file that cannot be created, named by its absolute path. Paths are UTF-8
 // on every system.
@@ -143,19 +156,66 @@ private:
     int fd_;
 };
 
-bool WriteAll(int fd, const std::string& bytes)
+enum class TWritten { All, Failed, Cancelled };
+
+// Writes all the bytes. Where the file would block (opened without
+// blocking), it is waited for in steps of a tenth of a second, after each of
+// which the control may cancel.
+TWritten WriteAll(int fd, const std::string& bytes, const TWriteControl& control)
 {
     std::size_t done = 0;
     while (done < bytes.size()) {
+        if (Cancelled(control))
+            return TWritten::Cancelled;
         const ssize_t written = write(fd, bytes.data() + done, bytes.size() - done);
         if (written < 0 && errno == EINTR)
             continue;
+        if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            pollfd ready{fd, POLLOUT, 0};
+            poll(&ready, 1, 100);
+            continue;
+        }
         if (written <= 0)
-            return false;
+            return TWritten::Failed;
         done += static_cast<std::size_t>(written);
     }
-    return true;
+    return TWritten::All;
 }
+
+bool WriteAll(int fd, const std::string& bytes)
+{
+    return WriteAll(fd, bytes, TWriteControl{}) == TWritten::All;
+}
+
+// SIGPIPE held back in this thread while it lives, so that a reader gone
+// away makes a write fail (EPIPE) instead of ending the process; one that
+// came meanwhile is taken before it goes.
+class TBrokenPipeHeld {
+public:
+    TBrokenPipeHeld()
+    {
+        sigemptyset(&pipe_);
+        sigaddset(&pipe_, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &pipe_, &previous_);
+    }
+    ~TBrokenPipeHeld()
+    {
+        if (!sigismember(&previous_, SIGPIPE)) {
+            sigset_t pending;
+            const timespec none{0, 0};
+            while (sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) &&
+                   sigtimedwait(&pipe_, nullptr, &none) == SIGPIPE) {
+            }
+        }
+        pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
+    }
+    TBrokenPipeHeld(const TBrokenPipeHeld&) = delete;
+    TBrokenPipeHeld& operator=(const TBrokenPipeHeld&) = delete;
+
+private:
+    sigset_t pipe_;
+    sigset_t previous_;
+};
 
 // Where a new file for the target goes: the target itself, or, when it is a
 // dangling symbolic link, the name at the end of its chain of links.
@@ -177,13 +237,30 @@ std::string FinalName(const std::string& target)
     return name;
 }
 
-// Writes into an existing file that is not a regular one, as ">" would.
-void WriteInto(const std::string& target, const std::string& bytes)
+// Writes into an existing file that is not a regular one, as ">" would; a
+// FIFO without a reader is waited for or refused, as the control says.
+void WriteInto(const std::string& target, const struct stat& existing, const std::string& bytes,
+               const TWriteControl& control)
 {
-    TFd file(open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
+    const int blocking = control.WaitForReader ? 0 : O_NONBLOCK;
+    TFd file(open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY | blocking));
+    if (file.Get() < 0 && errno == ENXIO && S_ISFIFO(existing.st_mode) && !control.WaitForReader) {
+        TWriteError error = CreateError(target, "Nobody reads it");
+        error.NoReader = true;
+        throw error;
+    }
     if (file.Get() < 0)
         throw CreateError(target, std::strerror(errno));
-    if (!WriteAll(file.Get(), bytes) || !file.Close())
+    const TBrokenPipeHeld held;
+    switch (WriteAll(file.Get(), bytes, control)) {
+    case TWritten::All:
+        break;
+    case TWritten::Cancelled:
+        throw CancelledError();
+    case TWritten::Failed:
+        throw kStreamWriteError;
+    }
+    if (!file.Close())
         throw kStreamWriteError;
 }
 
@@ -231,7 +308,7 @@ std::string NameTemporary(int file, int folder, const std::string& target)
 
 }  // namespace
 
-void WriteFileAtomically(const std::string& target, const std::string& bytes)
+void WriteFileAtomically(const std::string& target, const std::string& bytes, const TWriteControl& control)
 {
     struct stat existing {};
     const bool exists = stat(target.c_str(), &existing) == 0;
@@ -240,7 +317,7 @@ void WriteFileAtomically(const std::string& target, const std::string& bytes)
     if (exists && S_ISDIR(existing.st_mode))
         throw CreateError(target, std::strerror(EISDIR));
     if (exists && !S_ISREG(existing.st_mode))
-        return WriteInto(target, bytes);
+        return WriteInto(target, existing, bytes, control);
 
     // The file itself, whatever links lead to it.
     std::string real;
@@ -272,7 +349,17 @@ void WriteFileAtomically(const std::string& target, const std::string& bytes)
         ClearPending();
         throw error;
     };
-    if (!WriteAll(file.Get(), bytes) || fsync(file.Get()) != 0)
+    switch (WriteAll(file.Get(), bytes, control)) {
+    case TWritten::All:
+        break;
+    case TWritten::Cancelled:
+        fail(CancelledError());
+        break;
+    case TWritten::Failed:
+        fail(kStreamWriteError);
+        break;
+    }
+    if (fsync(file.Get()) != 0)
         fail(kStreamWriteError);
     if (exists) {
         // Owner and group first, where the process may set them, since
@@ -295,6 +382,8 @@ void WriteFileAtomically(const std::string& target, const std::string& bytes)
     }
     if (!file.Close())
         fail(kStreamWriteError);
+    if (Cancelled(control))
+        fail(CancelledError());
     if (renameat(folder.Get(), temporary.c_str(), folder.Get(), name.c_str()) != 0)
         fail(CreateError(target, std::strerror(errno)));
     ClearPending();
@@ -345,10 +434,12 @@ std::string Cause(DWORD error)
     return Narrow(cause);
 }
 
-bool WriteAll(HANDLE file, const std::string& bytes)
+bool WriteAll(HANDLE file, const std::string& bytes, const TWriteControl& control = {})
 {
     std::size_t done = 0;
     while (done < bytes.size()) {
+        if (Cancelled(control))
+            return false;
         DWORD written = 0;
         const DWORD chunk = DWORD(std::min<std::size_t>(bytes.size() - done, 1 << 20));
         if (!WriteFile(file, bytes.data() + done, chunk, &written, nullptr) || written == 0)
@@ -381,7 +472,7 @@ void RemoveTemporaryOnStoppingSignals()
     (void)handled;
 }
 
-void WriteFileAtomically(const std::string& target, const std::string& bytes)
+void WriteFileAtomically(const std::string& target, const std::string& bytes, const TWriteControl& control)
 {
     std::wstring path = Widen(target);
 
@@ -403,8 +494,10 @@ void WriteFileAtomically(const std::string& target, const std::string& bytes)
                                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
             if (into == INVALID_HANDLE_VALUE)
                 throw CreateError(target, Cause(GetLastError()));
-            const bool written = WriteAll(into, bytes);
+            const bool written = WriteAll(into, bytes, control);
             CloseHandle(into);
+            if (Cancelled(control))
+                throw CancelledError();
             if (!written)
                 throw kStreamWriteError;
             return;
@@ -433,13 +526,15 @@ void WriteFileAtomically(const std::string& target, const std::string& bytes)
         SetPending(L"");
         throw CreateError(target, Cause(ERROR_FILE_EXISTS));
     }
-    const bool written = WriteAll(file, bytes) && FlushFileBuffers(file);
+    const bool written = WriteAll(file, bytes, control) && FlushFileBuffers(file);
     const bool closed = CloseHandle(file);
     const auto fail = [&](const TWriteError& error) {
         DeleteFileW(temporary.c_str());
         SetPending(L"");
         throw error;
     };
+    if (Cancelled(control))
+        fail(CancelledError());
     if (!written || !closed)
         fail(kStreamWriteError);
     // An existing file is replaced keeping its attributes and security; a

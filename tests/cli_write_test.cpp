@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
@@ -252,6 +253,41 @@ TEST(OutputTargetFifo, ItsReaderGetsTheProgram)
     EXPECT_EQ(result.ExitStatus, 0) << result.Err;
     EXPECT_EQ(received, Program());
     EXPECT_TRUE(S_ISFIFO(Mode(fifo)));
+}
+
+// Nobody reads the FIFO yet: kodrel-gen waits for its reader, as a shell's
+// ">" does (the window does not), and the reader then gets the program.
+TEST(OutputTargetFifo, WaitsForItsReader)
+{
+    TTempDir dir;
+    const fs::path fifo = dir / "fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    Args args = {KODREL_GEN, "-o", fifo.string()};
+    args.insert(args.end(), kComplete.begin(), kComplete.end());
+    TStartedProcess gen(args, {});
+    // Until it waits in the FIFO's opening, or has ended.
+    const std::string syscall = "/proc/" + std::to_string(gen.Pid()) + "/syscall";
+    const std::string stat = "/proc/" + std::to_string(gen.Pid()) + "/stat";
+    bool opening = false;
+    for (int i = 0; i < 1000 && !opening; ++i) {
+        const std::string call = ReadFile(syscall);
+        opening = call.rfind(std::to_string(SYS_openat) + " ", 0) == 0 || call.rfind(std::to_string(SYS_open) + " ", 0) == 0;
+        if (!opening && ReadFile(stat).find(") Z ") != std::string::npos)
+            break;
+        if (!opening)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(opening) << "kodrel-gen did not wait for a reader";
+    const int reader = open(fifo.c_str(), O_RDONLY);
+    ASSERT_GE(reader, 0);
+    std::string received;
+    char buffer[4096];
+    for (ssize_t n; (n = read(reader, buffer, sizeof buffer)) > 0;)
+        received.append(buffer, static_cast<std::size_t>(n));
+    close(reader);
+    const TProcessResult result = gen.Wait();
+    EXPECT_EQ(result.ExitStatus, 0) << result.Err;
+    EXPECT_EQ(received, Program());
 }
 
 // A file the user may not write is refused, as the window refuses it. As

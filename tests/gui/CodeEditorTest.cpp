@@ -306,6 +306,9 @@ void TestCodeEditor::tabIndentsAndCtrlTabMovesTheFocus()
     caret.setPosition(selectTo, selectFrom >= 0 ? QTextCursor::KeepAnchor : QTextCursor::MoveAnchor);
     memo->setTextCursor(caret);
     memo->setFocus();
+    // The focus arrives once the window is active, which a loaded display
+    // server may take a while to make it.
+    QTRY_VERIFY(memo->hasFocus());
     QTest::keyClick(memo, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
     QCOMPARE(memo->toPlainText(), after);
     QCOMPARE(memo->textCursor().selectedText().replace(QChar::ParagraphSeparator, QLatin1Char('\n')), selected);
@@ -434,6 +437,20 @@ void TestCodeEditor::closeAsksOnlyAboutUnsavedWork()
     QCOMPARE(window->isVisible(), asks);
 }
 
+// Notes that the application was asked to quit.
+class TQuitSeen : public QObject {
+public:
+    bool Seen = false;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Quit)
+            Seen = true;
+        return false;
+    }
+};
+
 void TestCodeEditor::closeQuestionAnswers_data()
 {
     QTest::addColumn<QString>("route");
@@ -474,10 +491,17 @@ void TestCodeEditor::closeQuestionAnswers()
     if (route == QLatin1String("N9")) {
         // Chosen from the application's event loop, as the menu is: Выход
         // ends the application when the window closes, and only then. The
-        // loop is ended by the test otherwise, once the answer is in.
+        // loop is ended by the test otherwise, once the answer is in; a
+        // quit asked for already is not overtaken by that (the zero timer
+        // may come in the same pass of the loop).
+        TQuitSeen quit;
+        qApp->installEventFilter(&quit);
         QTimer stillRunning;
         stillRunning.setSingleShot(true);
-        connect(&stillRunning, &QTimer::timeout, [] { QCoreApplication::exit(2); });
+        connect(&stillRunning, &QTimer::timeout, [&quit] {
+            if (!quit.Seen)
+                QCoreApplication::exit(2);
+        });
         QTimer::singleShot(0, window, [this, &stillRunning] {
             Menu("N9")->trigger();
             stillRunning.start(0);

@@ -25,17 +25,27 @@ namespace {
 int pendingModals = 0;
 int failedModals = 0;
 
-// Closes a modal window that its answer left open, unless it closes in a
-// moment of its own.
-void CloseIfStillOpen(QPointer<QWidget> modal)
+// Closes a modal window that its answer left open, unless it closes within
+// `grace` milliseconds of its own.
+void CloseIfStillOpen(QPointer<QWidget> modal, int grace)
 {
-    QTimer::singleShot(500, qApp, [modal] {
-        if (modal && modal->isVisible()) {
+    auto* timer = new QTimer(qApp);
+    auto waited = std::make_shared<int>(0);
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, waited, modal, grace] {
+        *waited += timer->interval();
+        const bool open = modal && modal->isVisible();
+        if (open && *waited < grace)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        if (open) {
             ++failedModals;
             modal->close();
         }
         --pendingModals;
     });
+    timer->start();
 }
 
 // The button that closes a box as Escape would, or its only one.
@@ -160,13 +170,13 @@ void WriteBytes(const QString& path, const QByteArray& bytes)
     QCOMPARE(file.write(bytes), qint64(bytes.size()));
 }
 
-void AnswerNextModal(std::function<void(QWidget*)> answer, QWidget* current)
+void AnswerNextModal(std::function<void(QWidget*)> answer, QWidget* current, int grace)
 {
     ++pendingModals;
     auto* timer = new QTimer(qApp);
     auto tries = std::make_shared<int>(0);
     timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, tries, answer, current] {
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, tries, answer, current, grace] {
         QWidget* modal = QApplication::activeModalWidget();
         if (modal && modal != current && modal->isVisible()) {
             timer->stop();
@@ -174,7 +184,7 @@ void AnswerNextModal(std::function<void(QWidget*)> answer, QWidget* current)
             QPointer<QWidget> guarded(modal);
             answer(modal);
             if (guarded && guarded->isVisible())
-                CloseIfStillOpen(guarded);
+                CloseIfStillOpen(guarded, grace);
             else
                 --pendingModals;
         } else if (++*tries > 500) {
@@ -189,7 +199,7 @@ void AnswerNextModal(std::function<void(QWidget*)> answer, QWidget* current)
 
 bool AllModalsAnswered()
 {
-    for (int i = 0; i < 700 && pendingModals > 0; ++i)
+    for (int i = 0; i < 1500 && pendingModals > 0; ++i)
         QTest::qWait(10);
     const bool answered = pendingModals == 0 && failedModals == 0;
     failedModals = 0;

@@ -58,10 +58,11 @@ void WriteBytes(const QString& path, const QByteArray& bytes);
 
 // Answers the next modal window that really opens, from the event loop: once
 // one other than `current` is up, `answer` runs with it and must close it.
-// A window still open a moment after its answer is closed by force, and a
+// A window still open `grace` milliseconds after its answer (a moment, unless
+// the window is to stay while its work ends) is closed by force, and a
 // window that never comes is given up after a few seconds: either way the
 // wait below fails instead of hanging the test.
-void AnswerNextModal(std::function<void(QWidget*)> answer, QWidget* current = nullptr);
+void AnswerNextModal(std::function<void(QWidget*)> answer, QWidget* current = nullptr, int grace = 500);
 
 // Waits until the modal windows armed with AnswerNextModal have come and been
 // closed by their answers; false when one never came or had to be closed.

@@ -2,10 +2,15 @@
 // their rules, generation, copy, save and the font-size track bar.
 
 #ifndef _WIN32
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #endif
 
+#include <atomic>
 #include <csignal>
+#include <thread>
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
@@ -39,9 +44,11 @@
 #include <QTextBlock>
 #include <QTextLayout>
 #include <QTimer>
+#include <QWindow>
 
 #include "ApplicationError.h"
 #include "Clipboard.h"
+#include "CodeFile.h"
 #include "DesignedFont.h"
 #include "Dialogs.h"
 #include "Generator.h"
@@ -200,6 +207,12 @@ private slots:
     void saveEmptyViewGivesAnEmptyFile();
     void saveCreateFailureShowsTheErrorBox();
     void saveWriteFailureKeepsTheOldFile();
+    void saveIntoAFifoNobodyReadsIsRefusedAtOnce();
+    void slowSaveShowsItsBoxAndCanBeGivenUp_data();
+    void slowSaveShowsItsBoxAndCanBeGivenUp();
+    void slowSaveEndsOnItsOwnWhenTheReaderReads();
+    void readerGoneInTheMiddleIsAFailedWrite();
+    void slowDiskSaveGivenUpKeepsTheOldFile();
     void saveFailureOnTheDiskKeepsTheOldFile_data();
     void saveFailureOnTheDiskKeepsTheOldFile();
     void saveWritesThroughLinksAndKeepsTheMode();
@@ -650,7 +663,7 @@ void TestMainWindow::keysWithoutCharacterKeepTheirEffect()
     QCOMPARE(edit->text(), QStringLiteral("29"));
     // Tab moves on to the next control; it is not a character for the field.
     edit->setFocus();
-    QVERIFY(edit->hasFocus());
+    QTRY_VERIFY(edit->hasFocus());  // once the window is active
     QTest::keyClick(edit, Qt::Key_Tab);
     QCOMPARE(edit->text(), QStringLiteral("29"));
     QCOMPARE(QApplication::focusWidget(), Box(8));
@@ -1257,6 +1270,247 @@ void TestMainWindow::saveWriteFailureKeepsTheOldFile()
 #endif
 }
 
+#ifndef _WIN32
+namespace {
+
+// A FIFO in the folder, and its path.
+QString MakeFifo(const QTemporaryDir& folder)
+{
+    const QString path = folder.filePath(QStringLiteral("fifo"));
+    if (mkfifo(QFile::encodeName(path).constData(), 0600) != 0)
+        qFatal("mkfifo failed");
+    return path;
+}
+
+// Opens the FIFO for reading after a while, so that a writer that waits for
+// a reader is let go rather than holding the test for ever; what it read is
+// kept. Gone with the object.
+class TLateReader {
+public:
+    explicit TLateReader(const QString& path) : path_(QFile::encodeName(path))
+    {
+        thread_ = std::thread([this] {
+            for (int i = 0; i < 300 && !stop_; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            if (stop_)
+                return;
+            const int fd = open(path_.constData(), O_RDONLY);
+            char buffer[65536];
+            for (ssize_t n; fd >= 0 && (n = read(fd, buffer, sizeof buffer)) > 0;)
+                read_ += n;
+            if (fd >= 0)
+                close(fd);
+        });
+    }
+    ~TLateReader()
+    {
+        stop_ = true;
+        thread_.join();
+    }
+    qint64 Read() const { return read_; }
+
+private:
+    QByteArray path_;
+    std::thread thread_;
+    std::atomic<bool> stop_{false};
+    std::atomic<qint64> read_{0};
+};
+
+// A text larger than a pipe holds, typed over, so that it is unsaved.
+QString LargeUnsavedText(QPlainTextEdit* memo)
+{
+    QString text;
+    for (int line = 0; text.size() < 300000; ++line)
+        text += QStringLiteral("  writeln('строка %1');\n").arg(line);
+    memo->setPlainText(text);
+    memo->moveCursor(QTextCursor::End);
+    QTest::keyClicks(memo, QStringLiteral("end."));
+    return memo->toPlainText();
+}
+
+}  // namespace
+#endif
+
+// A FIFO that nobody reads: refused at once with the box, instead of the
+// window waiting for a reader; the text stays, unsaved.
+void TestMainWindow::saveIntoAFifoNobodyReadsIsRefusedAtOnce()
+{
+#ifdef _WIN32
+    QSKIP("POSIX FIFOs");
+#else
+    const QString fifo = MakeFifo(*folder);
+    Memo()->setFocus();
+    QTest::keyClicks(Memo(), QStringLiteral("begin end."));
+    const TLateReader rescue(fifo);  // should the save wait after all
+    const TBoxSeen error = SaveExpectingError(fifo);
+    QCOMPARE(error.Text, QStringLiteral("Никто не читает \"%1\": программа туда не записана.").arg(fifo));
+    QCOMPARE(error.Icon, QMessageBox::Critical);
+    QCOMPARE(rescue.Read(), 0);
+    QCOMPARE(Memo()->toPlainText(), QStringLiteral("begin end."));
+    QVERIFY(Memo()->document()->isModified());
+    QVERIFY(!window->statusBar()->currentMessage().startsWith(QStringLiteral("Сохранено")));
+    QVERIFY(QFileInfo(fifo).exists() && !QFileInfo(fifo).isFile());
+#endif
+}
+
+// A FIFO whose reader does not read: the write waits on its own thread, the
+// window goes on (its timers run), the box "Запись в файл …" comes, and
+// "Отмена", Escape or closing the box gives the write up; the text stays,
+// unsaved, and no error box follows.
+void TestMainWindow::slowSaveShowsItsBoxAndCanBeGivenUp_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("Отмена") << "click";
+    QTest::newRow("Escape") << "escape";
+    QTest::newRow("the title bar") << "close";
+}
+
+void TestMainWindow::slowSaveShowsItsBoxAndCanBeGivenUp()
+{
+#ifdef _WIN32
+    QSKIP("POSIX FIFOs");
+#else
+    QFETCH(QString, how);
+    const QString fifo = MakeFifo(*folder);
+    const int reader = open(QFile::encodeName(fifo).constData(), O_RDONLY | O_NONBLOCK);
+    QVERIFY(reader >= 0);
+    const QString text = LargeUnsavedText(Memo());
+    int ticks = 0;
+    QTimer ticker;
+    connect(&ticker, &QTimer::timeout, this, [&ticks] { ++ticks; });
+    ticker.start(20);
+    QString boxText;
+    int ticksWhileShown = -1;
+    AnswerNextModal([&](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        if (!box || box->objectName() != QLatin1String("WriteBox")) {
+            modal->close();
+            return;
+        }
+        boxText = box->text();
+        ticksWhileShown = ticks;
+        if (how == QLatin1String("click"))
+            box->button(QMessageBox::Cancel)->click();
+        else if (how == QLatin1String("escape"))
+            QTest::keyClick(box, Qt::Key_Escape);
+        else
+            box->close();
+    });
+    SaveAs(fifo);
+    close(reader);
+    QVERIFY(AllModalsAnswered());
+    QCOMPARE(boxText, QStringLiteral("Запись в файл \"%1\"…").arg(fifo));
+    QVERIFY2(ticksWhileShown > 0, "the window's timers stood still while the save waited");
+    QCOMPARE(Memo()->toPlainText(), text);
+    QVERIFY(Memo()->document()->isModified());
+    QVERIFY(!window->statusBar()->currentMessage().startsWith(QStringLiteral("Сохранено")));
+#endif
+}
+
+// A reader that reads late: the box comes and goes by itself once the whole
+// program has been written, and the save counts.
+void TestMainWindow::slowSaveEndsOnItsOwnWhenTheReaderReads()
+{
+#ifdef _WIN32
+    QSKIP("POSIX FIFOs");
+#else
+    const QString fifo = MakeFifo(*folder);
+    const int reader = open(QFile::encodeName(fifo).constData(), O_RDONLY | O_NONBLOCK);
+    QVERIFY(reader >= 0);
+    LargeUnsavedText(Memo());
+    const QByteArray expected = QByteArray::fromStdString(CodeViewBytes(Memo()).Bytes);
+    // Reads once the box is up, to the end; the box then goes by itself.
+    QByteArray received;
+    QString boxName;
+    AnswerNextModal(
+        [&](QWidget* modal) {
+            boxName = modal->objectName();
+            fcntl(reader, F_SETFL, fcntl(reader, F_GETFL) & ~O_NONBLOCK);
+            char buffer[65536];
+            for (ssize_t n; (n = read(reader, buffer, sizeof buffer)) > 0;)
+                received.append(buffer, int(n));
+        },
+        nullptr, 10000);
+    SaveAs(fifo);
+    close(reader);
+    QVERIFY(AllModalsAnswered());
+    QCOMPARE(boxName, QStringLiteral("WriteBox"));
+    QCOMPARE(received.size(), expected.size());
+    QVERIFY(received == expected);
+    QVERIFY(!Memo()->document()->isModified());
+    QCOMPARE(window->statusBar()->currentMessage(), QStringLiteral("Сохранено: %1 (Windows-1251, CR LF)").arg(fifo));
+    QVERIFY(!QApplication::activeModalWidget());
+#endif
+}
+
+// The reader goes away in the middle of the write: a failed write in the
+// error box, not the end of Kodrel (SIGPIPE).
+void TestMainWindow::readerGoneInTheMiddleIsAFailedWrite()
+{
+#ifdef _WIN32
+    QSKIP("POSIX FIFOs");
+#else
+    const QString fifo = MakeFifo(*folder);
+    int reader = open(QFile::encodeName(fifo).constData(), O_RDONLY | O_NONBLOCK);
+    QVERIFY(reader >= 0);
+    const QString text = LargeUnsavedText(Memo());
+    // The reader goes once the box is up; the box then goes by itself.
+    QString boxName;
+    AnswerNextModal(
+        [&](QWidget* modal) {
+            boxName = modal->objectName();
+            close(reader);
+            reader = -1;
+        },
+        nullptr, 10000);
+    const TBoxSeen error = SaveExpectingError(fifo);
+    QVERIFY(AllModalsAnswered());
+    QCOMPARE(boxName, QStringLiteral("WriteBox"));
+    QCOMPARE(reader, -1);
+    QCOMPARE(error.Text, QStringLiteral("Stream write error."));
+    QCOMPARE(Memo()->toPlainText(), text);
+    QVERIFY(Memo()->document()->isModified());
+#endif
+}
+
+// A disk slow to flush (the write shim holds fsync, ctest entry
+// gui_save_faults): the box comes, and "Отмена" keeps the old file whole,
+// with nothing beside it, once the flush is through.
+void TestMainWindow::slowDiskSaveGivenUpKeepsTheOldFile()
+{
+    if (!qgetenv("LD_PRELOAD").contains("kodrel_write_shim"))
+        QSKIP("runs with the write shim preloaded (ctest entry gui_save_faults)");
+    const QString out = folder->filePath(QStringLiteral("out"));
+    QVERIFY(QDir().mkdir(out));
+    const QString path = out + QStringLiteral("/old.pas");
+    WriteBytes(path, "old program\r\n");
+    ChooseComplete();
+    QTest::mouseClick(Button(1), Qt::LeftButton);
+    qputenv("KODREL_SHIM_FSYNC_MARK", QFile::encodeName(folder->filePath(QStringLiteral("fsync"))));
+    qputenv("KODREL_SHIM_FSYNC_DELAY_MS", "2000");
+    // The box stays until the flush is through, up to the shim's delay.
+    QString boxText, boxName;
+    AnswerNextModal(
+        [&](QWidget* modal) {
+            boxName = modal->objectName();
+            if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                boxText = box->text();
+                box->button(QMessageBox::Cancel)->click();
+            }
+        },
+        nullptr, 10000);
+    SaveAs(path);
+    QVERIFY(AllModalsAnswered());
+    QCOMPARE(boxName, QStringLiteral("WriteBox"));
+    qunsetenv("KODREL_SHIM_FSYNC_MARK");
+    qunsetenv("KODREL_SHIM_FSYNC_DELAY_MS");
+    QVERIFY(QFile::exists(folder->filePath(QStringLiteral("fsync"))));
+    QCOMPARE(boxText, QStringLiteral("Запись в файл \"%1\"…").arg(path));
+    QCOMPARE(ReadBytes(path), QByteArray("old program\r\n"));
+    QCOMPARE(QDir(out).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden), QStringList{"old.pas"});
+    QVERIFY(!window->statusBar()->currentMessage().startsWith(QStringLiteral("Сохранено")));
+}
+
 void TestMainWindow::saveRefusesACharacterOutsideTheCodePage()
 {
     const QString path = folder->filePath(QStringLiteral("kept.pas"));
@@ -1644,21 +1898,36 @@ void TestMainWindow::menuShortcutsRunTheirCommands()
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("uses"));
 }
 
-void TestMainWindow::windowKeepsItsTopLeftOnTheScreen()
+// Where the window's frame is, against where it belongs on the desktop:
+// empty when it is there.
+QString PlacementFault(const QMainWindow* window)
 {
     const QRect desktop = window->screen()->availableGeometry();
-    const QRect frame = window->frameGeometry();
+    const QRect frame = window->windowHandle()->frameGeometry();  // as the system has it now
+    QString fault;
     // Larger than the screen: the top-left corner, with the title bar and
     // the menu, on it; else centred.
-    if (frame.width() > desktop.width())
-        QCOMPARE(frame.left(), desktop.left());
-    else
-        QVERIFY2(qAbs(frame.center().x() - desktop.center().x()) <= 2, qPrintable(QString::number(frame.left())));
-    if (frame.height() > desktop.height())
-        QCOMPARE(frame.top(), desktop.top());
-    else
-        QVERIFY2(qAbs(frame.center().y() - desktop.center().y()) <= 2, qPrintable(QString::number(frame.top())));
-    QVERIFY(desktop.contains(window->menuBar()->mapToGlobal(QPoint(2, 2))));
+    if (frame.width() > desktop.width() ? frame.left() != desktop.left()
+                                        : qAbs(frame.center().x() - desktop.center().x()) > 2)
+        fault += QStringLiteral("across ");
+    if (frame.height() > desktop.height() ? frame.top() != desktop.top()
+                                          : qAbs(frame.center().y() - desktop.center().y()) > 2)
+        fault += QStringLiteral("down ");
+    if (!desktop.contains(window->menuBar()->mapToGlobal(QPoint(2, 2))))
+        fault += QStringLiteral("menu ");
+    if (fault.isEmpty())
+        return fault;
+    QDebug(&fault) << "frame" << frame << "window" << window->geometry() << "desktop" << desktop;
+    return fault;
+}
+
+void TestMainWindow::windowKeepsItsTopLeftOnTheScreen()
+{
+    // Under a window manager its frame, title bar included, which it puts
+    // around the window once the window is on the screen.
+    if (qEnvironmentVariableIsSet("KODREL_TEST_WINDOW_MANAGER"))
+        QTRY_VERIFY2(window->windowHandle()->frameMargins().top() > 0, "no window manager's title bar around the window");
+    QTRY_VERIFY2(PlacementFault(window).isEmpty(), qPrintable(PlacementFault(window)));
 }
 
 // The row in which a group box's frame first crosses its right edge, where

@@ -700,7 +700,9 @@ void TestRun::warningsAreListedWhileTheProgramStarts()
     QCOMPARE(startedStatus, QStringLiteral("Программа запущена в окне терминала. Предупреждений: 1"));
     // The count stays in the end's sentence.
     QCOMPARE(Status(), QStringLiteral("Программа завершена. Предупреждений компилятора: 1"));
-    QVERIFY(QFile::exists(terminalLog + QStringLiteral(".status")));
+    // The stand-in terminal writes its status once kodrel-run has ended,
+    // which may be after the window has heard of the end.
+    QTRY_VERIFY(QFile::exists(terminalLog + QStringLiteral(".status")));
     auto* errors = window->findChild<QDialog*>(QStringLiteral("TForm4"));
     QVERIFY(errors && errors->isVisible());
     QVERIFY(errors->testAttribute(Qt::WA_ShowWithoutActivating));

@@ -139,6 +139,11 @@ void TStartedProcess::Signal(int signal)
     kill(state_->Pid, signal);
 }
 
+long TStartedProcess::Pid() const
+{
+    return state_->Pid;
+}
+
 bool TStartedProcess::Ended()
 {
     if (!state_->Waited && waitpid(state_->Pid, &state_->Status, WNOHANG) == state_->Pid)

@@ -57,6 +57,7 @@ public:
     // Whether it has ended by now, without waiting.
     bool Ended();
     TProcessResult Wait();
+    long Pid() const;
 
 private:
     struct TState;

@@ -9,6 +9,7 @@
 #include <QTextDocument>
 
 #include "CodeEditor.h"
+#include "UndoBound.h"
 
 QString CodeViewText(const QPlainTextEdit* view)
 {
@@ -39,6 +40,7 @@ void ReplaceCodeViewText(QPlainTextEdit* view, const QString& text)
     view->setTextCursor(QTextCursor(document));
     if (auto* editor = qobject_cast<TCodeEditor*>(view))
         editor->PrepareForLines(int(std::count(text.begin(), text.end(), QLatin1Char('\n'))) + 1);
+    TBoundedReplacement bounded(document);
     QTextCursor edit(document);
     edit.beginEditBlock();
     edit.movePosition(QTextCursor::End);
@@ -47,7 +49,9 @@ void ReplaceCodeViewText(QPlainTextEdit* view, const QString& text)
     edit.setPosition(0);
     edit.setPosition(oldEnd, QTextCursor::KeepAnchor);
     edit.removeSelectedText();
+    bounded.Mark();
     edit.endEditBlock();
+    bounded.Keep();
     view->setTextCursor(QTextCursor(document));
 }
 

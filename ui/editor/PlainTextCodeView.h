@@ -13,7 +13,8 @@ class QPlainTextEdit;
 QString CodeViewText(const QPlainTextEdit* view);
 
 // Replaces the whole text of a view as one step of its undo stack, so that
-// undo gives back the text as it was, hand edits included.
+// undo gives back the text as it was, hand edits included; the history
+// these steps leave is bounded (UndoBound.h).
 void ReplaceCodeViewText(QPlainTextEdit* view, const QString& text);
 
 // The generator's view of a QPlainTextEdit. Clearing and the appended lines

@@ -12,10 +12,9 @@
 #include <QPushButton>
 
 #include "ApplicationError.h"
+#include "BackgroundWrite.h"
 #include "Dialogs.h"
-#include "FileWrite.h"
 #include "QtTexts.h"
-#include "SystemText.h"
 #include "Windows1251.h"
 
 namespace {
@@ -172,12 +171,11 @@ bool SaveCodeView(QPlainTextEdit* view, const QString& path, QWidget* owner, con
         ShowApplicationError(owner, UnencodableMessage(encoded, QStringLiteral("файл не сохранён"), format));
         return false;
     }
-    try {
-        kodrel::os::WriteFileAtomically(SystemPath(path), encoded.Bytes);
-    } catch (const kodrel::os::TWriteError& error) {
-        ShowApplicationError(owner, SystemText(error.Message()));
+    const TBackgroundWrite written = WriteInBackground(owner, path, encoded.Bytes);
+    if (written.Outcome == TBackgroundWrite::Failed)
+        ShowApplicationError(owner, written.Error);
+    if (written.Outcome != TBackgroundWrite::Written)
         return false;
-    }
     view->document()->setModified(false);
     return true;
 }

@@ -64,9 +64,10 @@ QString UnencodableMessage(const kodrel::TEncodeResult& encoded, const QString& 
                            const kodrel::TTextFormat& format = kodrel::TTextFormat());
 
 // Writes the view's program to the path in the format: the old file is
-// replaced only once the new one is whole and on the disk. A failure is
-// shown in the application's error box over the owner, and the old file
-// stays. A saved text counts as unmodified.
+// replaced only once the new one is whole and on the disk; the window is not
+// held meanwhile (WriteInBackground). A failure is shown in the
+// application's error box over the owner, and the old file stays; a write
+// the user gave up is not saved either. A saved text counts as unmodified.
 bool SaveCodeView(QPlainTextEdit* view, const QString& path, QWidget* owner,
                   const kodrel::TTextFormat& format = kodrel::TTextFormat());
 

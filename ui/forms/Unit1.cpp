@@ -30,6 +30,7 @@
 #include "PlainTextCodeView.h"
 #include "ProgramRunner.h"
 #include "RecentFiles.h"
+#include "Recovery.h"
 #include "SingleLineValidator.h"
 #include "Unit2.h"
 #include "Unit3.h"
@@ -173,6 +174,9 @@ void TForm1::SetUpCodeView()
     marks_.SetView(Memo1);
     new TCodeZoom(Memo1, TrackBar1);
     status_ = new TCaretStatus(StatusBar1, Memo1);
+    autosave_ = new TAutosave(Memo1, this);
+    connect(autosave_, &TAutosave::Failed, this, [this](const QString& message) { status_->Show(message); });
+    connect(Memo1->document(), &QTextDocument::contentsChanged, this, [this] { sessionEnding_ = false; });
 }
 
 void TForm1::ConnectReactions()
@@ -285,9 +289,13 @@ void TForm1::showEvent(QShowEvent* event)
 
 void TForm1::closeEvent(QCloseEvent* event)
 {
-    if (!MayDropChanges()) {
-        event->ignore();
-        return;
+    // A session that ends has asked already, or kept the text.
+    if (!sessionEnding_) {
+        if (!MayDropChanges()) {
+            event->ignore();
+            return;
+        }
+        autosave_->Remove();  // nothing is left unsaved to keep
     }
     QMainWindow::closeEvent(event);
 }
@@ -303,6 +311,7 @@ bool TForm1::MayDropChanges()
     case QMessageBox::Save:
         return SaveWithDialog();
     case QMessageBox::Discard:
+        autosave_->Remove();
         return true;
     default:
         return false;
@@ -365,6 +374,7 @@ void TForm1::SetCodeFile(const QString& path, const kodrel::TTextFormat& format)
 {
     codeFile_ = path;
     codeFormat_ = format;
+    autosave_->SetFile(path, format);
     ShowTitle();
 }
 
@@ -586,6 +596,31 @@ void TForm1::N22Click()
     else
         status_->Show(QStringLiteral("Программа уже не работает"));
     N22->setEnabled(runner_->ProgramRuns());
+}
+
+bool TForm1::RestoreUnsaved(const TRecoveredProgram& program)
+{
+    if (!MayDropChanges())
+        return false;
+    ReplaceCodeViewText(Memo1, program.Text);  // unsaved, as a replacement is
+    if (!program.FileName.isEmpty()) {
+        if (!SaveDialog1)
+            SaveDialog1 = CreateSaveDialog(this);
+        OfferForSaving(*SaveDialog1, program.FileName);
+    }
+    SetCodeFile(program.FileName, program.Format);
+    status_->Show(QStringLiteral("Программа восстановлена; она не сохранена"));
+    return true;
+}
+
+bool TForm1::MayEndSession(bool mayAsk)
+{
+    if (mayAsk && !MayDropChanges())
+        return false;
+    if (!mayAsk)
+        autosave_->WriteNow();
+    sessionEnding_ = true;
+    return true;
 }
 
 void TForm1::RunnerCompilingStarted()

@@ -16,6 +16,7 @@
 #include "ui_Unit1.h"
 
 class QFileDialog;
+class TAutosave;
 class TCaretStatus;
 class TForm2;
 class TForm3;
@@ -28,6 +29,7 @@ class TRecentFiles;
 class TProgramRunner;
 struct TCheckOutcome;
 struct TCompilerMessage;
+struct TRecoveredProgram;
 
 // The main window: the option controls, the code view and its commands.
 class TForm1 : public QMainWindow, private Ui::TForm1, public kodrel::IMessageOwner {
@@ -42,6 +44,18 @@ public:
 
     // The incomplete-choices message, modal, owned by this window.
     void ShowMessage(const std::string& caption, const std::string& text) override;
+
+    // The recovery file of the code view's unsaved text.
+    TAutosave* Autosave() const { return autosave_; }
+    // A program that an instance left unsaved into the code view, as an
+    // unsaved change that undo takes back, its file offered for saving;
+    // false when the user kept what the view holds.
+    bool RestoreUnsaved(const TRecoveredProgram& program);
+    // A session about to end: where the session manager lets it ask, the
+    // close question ("Отмена" gives false); elsewhere the unsaved text goes
+    // into the recovery file. Either way the window then closes without a
+    // question, unless the text is edited again.
+    bool MayEndSession(bool mayAsk);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -129,6 +143,8 @@ private:
     TPascalHighlighter* highlighter_ = nullptr;
     TProgramRunner* runner_ = nullptr;
     TForm4* errors_ = nullptr;  // the compiler's messages, made on the first errors
+    TAutosave* autosave_ = nullptr;
+    bool sessionEnding_ = false;  // asked or kept for the session's end
     TCompilerMarks marks_;      // their places in the code view
     TForm5* statement_ = nullptr;    // the statement, made on its first showing
     TForm4* checks_ = nullptr;       // the check's results, a row a test, made on the first check

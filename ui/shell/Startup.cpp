@@ -1,14 +1,19 @@
 #include "Startup.h"
 
 #include <QApplication>
+#if QT_CONFIG(sessionmanager)
+#include <QSessionManager>
+#endif
 #include <QSocketNotifier>
 #include <QTimer>
 
 #include "AppIcon.h"
 #include "BuildSettings.h"
 #include "DesignedFont.h"
-#include "RunFolders.h"
+#include "FileWrite.h"
 #include "QtTexts.h"
+#include "Recovery.h"
+#include "RunFolders.h"
 #include "RunSupport.h"
 #include "Unit1.h"
 
@@ -36,24 +41,64 @@ void DestroyForms()
     Form1 = nullptr;
 }
 
+namespace {
+
+// SIGTERM, SIGINT or SIGHUP (kill, Ctrl+C, a logout): nobody is there to
+// answer a question, so none is asked. The unsaved text goes into the
+// recovery file first; then the event loop ends, also from inside a box,
+// and the windows and the run folders go as usual.
+void StopAtSignal()
+{
+    if (Form1) {
+        const QString failure = Form1->Autosave()->WriteNow();
+        if (!failure.isEmpty())
+            kodrel::os::WriteMessage("kodrel: " + failure.toStdString());
+    }
+    QCoreApplication::exit(0);
+}
+
+}  // namespace
+
+void AnswerSessionEnd(bool mayAsk, const std::function<void()>& release, const std::function<void()>& cancel)
+{
+    if (!Form1)
+        return;
+    const bool mayEnd = Form1->MayEndSession(mayAsk);
+    if (mayAsk)
+        release();
+    if (!mayEnd)
+        cancel();
+}
+
 int RunKodrel(int argc, char** argv)
 {
     QApplication application(argc, argv);
     SetUpApplication();
-    // SIGTERM, SIGINT and SIGHUP (a logout, kill) end the event loop as
-    // closing does, so that the windows and the run folders go as usual.
     const int stopping = kodrel::os::StoppingSignalsPipe();
     if (stopping >= 0) {
         auto* notifier = new QSocketNotifier(stopping, QSocketNotifier::Read, &application);
         QObject::connect(notifier, &QSocketNotifier::activated, &application, [stopping] {
             kodrel::os::DrainStoppingSignals(stopping);
-            QCoreApplication::quit();
+            StopAtSignal();
         });
     }
+#if QT_CONFIG(sessionmanager)
+    // Before the session ends: the close question only where the session
+    // manager lets it ask; elsewhere the text is kept for the next start.
+    QObject::connect(&application, &QGuiApplication::commitDataRequest, &application, [](QSessionManager& manager) {
+        AnswerSessionEnd(
+            manager.allowsInteraction(), [&manager] { manager.release(); }, [&manager] { manager.cancel(); });
+    });
+#endif
     CreateForms();
     Form1->show();
-    // What an instance ended by SIGKILL left, once the window is up.
+    // What an instance ended by SIGKILL left, once the window is up: its
+    // run folders, and its unsaved program, offered.
     QTimer::singleShot(0, &application, [] { TRunFolders::RemoveLeftFolders(); });
+    QTimer::singleShot(0, Form1, [] {
+        OfferLeftPrograms(Form1, Form1->Autosave(),
+                          [](const TRecoveredProgram& program) { return Form1->RestoreUnsaved(program); });
+    });
     const int status = application.exec();
     DestroyForms();
     return status;

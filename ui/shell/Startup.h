@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 // What the application gets before any window is made: the designed font for
 // every window, menu, box and dialog, Qt's own texts in Russian where Qt's
 // catalogue is installed, the icon and the desktop id. The application object
@@ -17,3 +19,11 @@ void DestroyForms();
 // The program: application object, windows, event loop until the main window
 // closes. Returns the exit status, 0.
 int RunKodrel(int argc, char** argv);
+
+// A session manager's request before the session ends (Qt's
+// commitDataRequest), answered through the main window: where the manager
+// lets it ask (`mayAsk`, the manager's allowsInteraction), the close
+// question, after which `release` gives the interaction back; elsewhere the
+// unsaved text is kept for recovery. `cancel` when the user keeps the
+// session ("Отмена").
+void AnswerSessionEnd(bool mayAsk, const std::function<void()>& release, const std::function<void()>& cancel);

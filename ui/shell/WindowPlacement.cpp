@@ -1,10 +1,75 @@
 #include "WindowPlacement.h"
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
+
+namespace {
+
+// Where a frame of the size goes on the desktop: centred, or, larger than
+// the desktop, with its top-left corner on the desktop's.
+QPoint FrameTopLeft(const QRect& desktop, const QSize& frame)
+{
+    QPoint topLeft = desktop.center() - QPoint(frame.width() / 2, frame.height() / 2);
+    if (frame.width() > desktop.width())
+        topLeft.setX(desktop.left());
+    if (frame.height() > desktop.height())
+        topLeft.setY(desktop.top());
+    return topLeft;
+}
+
+// Places the window by its frame as the system knows it now (the window's
+// own record of its frame may lag behind it); the frame's top-left corner,
+// with the title bar, is never left above or beside the desktop.
+void Place(QWidget* window, const QRect& desktop)
+{
+    const QWindow* handle = window->windowHandle();
+    const QRect frame = handle ? handle->frameGeometry() : window->frameGeometry();
+    const QPoint topLeft = FrameTopLeft(desktop, frame.size());
+    if (frame.topLeft() != topLeft)
+        window->setGeometry(QRect(window->geometry().topLeft() + (topLeft - frame.topLeft()), window->size()));
+}
+
+// Places a window again once it is on the screen: only then has a window
+// manager put its frame around it (at a scale factor of 2 under openbox the
+// title bar was otherwise left above the screen, and a window as tall as
+// the screen not centred), and only then is the frame's size known here.
+class TPlaceWhenShown : public QObject {
+public:
+    TPlaceWhenShown(QWidget* window, const QRect& desktop) : QObject(window), window_(window), desktop_(desktop)
+    {
+        window->windowHandle()->installEventFilter(this);
+        // A window that is never exposed (minimised at once, say) keeps
+        // its first place.
+        QTimer::singleShot(10000, this, &QObject::deleteLater);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Expose && window_->windowHandle()->isExposed()) {
+            // Once the events of the exposure are through, which is where
+            // the frame becomes known.
+            watched->removeEventFilter(this);
+            QTimer::singleShot(0, this, [this] {
+                if (window_)
+                    Place(window_, desktop_);
+                deleteLater();
+            });
+        }
+        return false;
+    }
+
+private:
+    QPointer<QWidget> window_;
+    QRect desktop_;
+};
+
+}  // namespace
 
 void TFirstShowPlacement::Shown(QWidget* window)
 {
@@ -15,26 +80,7 @@ void TFirstShowPlacement::Shown(QWidget* window)
     if (!screen)
         return;
     const QRect desktop = screen->availableGeometry();
-    const QSize frame = window->frameGeometry().size();
-    QPoint topLeft = desktop.center() - QPoint(frame.width() / 2, frame.height() / 2);
-    // A window larger than the screen keeps its title bar and menu on it.
-    if (frame.width() > desktop.width())
-        topLeft.setX(desktop.left());
-    if (frame.height() > desktop.height())
-        topLeft.setY(desktop.top());
-    window->move(topLeft);
-    // Before the window is on the screen the system may not know its frame
-    // yet (at a scale factor of 2 the title bar then ended above the
-    // screen): once it does, the frame, not only the client area, is put
-    // back on the screen.
-    QPointer<QWidget> shown(window);
-    QTimer::singleShot(0, window, [shown, desktop] {
-        if (!shown)
-            return;
-        const QRect placed = shown->frameGeometry();
-        const int dx = placed.left() < desktop.left() ? desktop.left() - placed.left() : 0;
-        const int dy = placed.top() < desktop.top() ? desktop.top() - placed.top() : 0;
-        if (dx != 0 || dy != 0)
-            shown->move(shown->pos() + QPoint(dx, dy));
-    });
+    Place(window, desktop);
+    if (window->windowHandle())
+        new TPlaceWhenShown(window, desktop);
 }
