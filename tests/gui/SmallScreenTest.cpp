@@ -127,10 +127,12 @@ void TestSmallScreen::windowFitsTheAvailableArea()
     // Its designed size, or as large as the area lets it be.
     const qreal scale = FindControl<QWidget>(window, "GroupBox5")->width() / 441.0;
     const QWidget* memo = FindControl<QWidget>(window, "Memo1");
+    // The window grows to the area once the frame is known, which may come
+    // after the first show.
     if (memo->width() < 354 * scale - 1)
-        QVERIFY(frame().width() >= area.width() - 1);
+        QTRY_VERIFY(frame().width() >= area.width() - 1);
     if (memo->height() < 437 * scale - 1)
-        QVERIFY(frame().height() >= area.height() - 1);
+        QTRY_VERIFY(frame().height() >= area.height() - 1);
 }
 
 void TestSmallScreen::everyControlCanBeReached()
