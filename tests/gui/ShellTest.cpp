@@ -208,20 +208,21 @@ void TestShell::helpWindowClosesByItsTitleBarOnly()
 void TestShell::windowsReappearWhereTheyWereMoved()
 {
     for (auto [command, made] : {std::pair<const char*, TWindow>{"N12", Help}, {"N13", About}}) {
+        // Centred on the desktop the first time, once it is on the screen;
+        // then moved, as a user moves it.
         QPoint first;
         WhileShown(command, made, [&first, made = made] {
             QDialog* w = made();
+            const QRect desktop = w->screen()->availableGeometry();
+            const auto middle = [w] { return w->frameGeometry().center(); };
+            QTRY_VERIFY2((middle() - desktop.center()).manhattanLength() <= 40,
+                         qPrintable(QStringLiteral("%1,%2").arg(middle().x()).arg(middle().y())));
             first = w->pos();
             w->move(first + QPoint(40, 30));
-            QTest::qWait(50);
+            QTRY_COMPARE(w->windowHandle()->framePosition(), first + QPoint(40, 30));
             w->close();
         });
-        // Centred on the desktop the first time.
         QDialog* window = made();
-        const QRect desktop = window->screen()->availableGeometry();
-        const QPoint middle = first + QPoint(window->frameGeometry().width() / 2, window->frameGeometry().height() / 2);
-        QVERIFY2((middle - desktop.center()).manhattanLength() <= 40,
-                 qPrintable(QStringLiteral("%1,%2").arg(middle.x()).arg(middle.y())));
         QPoint second;
         WhileShown(command, made, [&second, w = window] {
             second = w->pos();
