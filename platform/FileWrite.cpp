@@ -408,8 +408,6 @@ std::wstring Widen(const std::string& utf8)
     return wide;
 }
 
-namespace {
-
 std::string Narrow(const std::wstring& wide)
 {
     if (wide.empty())
@@ -420,8 +418,7 @@ std::string Narrow(const std::wstring& wide)
     return utf8;
 }
 
-// The system's description of an error, without its final full stop.
-std::string Cause(DWORD error)
+std::string SystemErrorText(unsigned long error)
 {
     wchar_t* text = nullptr;
     FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
@@ -433,6 +430,8 @@ std::string Cause(DWORD error)
         cause.pop_back();
     return Narrow(cause);
 }
+
+namespace {
 
 bool WriteAll(HANDLE file, const std::string& bytes, const TWriteControl& control = {})
 {
@@ -493,7 +492,7 @@ void WriteFileAtomically(const std::string& target, const std::string& bytes, co
             HANDLE into = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
             if (into == INVALID_HANDLE_VALUE)
-                throw CreateError(target, Cause(GetLastError()));
+                throw CreateError(target, SystemErrorText(GetLastError()));
             const bool written = WriteAll(into, bytes, control);
             CloseHandle(into);
             if (Cancelled(control))
@@ -519,12 +518,12 @@ void WriteFileAtomically(const std::string& target, const std::string& bytes, co
         if (file == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) {
             const DWORD error = GetLastError();
             SetPending(L"");
-            throw CreateError(target, Cause(error));
+            throw CreateError(target, SystemErrorText(error));
         }
     }
     if (file == INVALID_HANDLE_VALUE) {
         SetPending(L"");
-        throw CreateError(target, Cause(ERROR_FILE_EXISTS));
+        throw CreateError(target, SystemErrorText(ERROR_FILE_EXISTS));
     }
     const bool written = WriteAll(file, bytes, control) && FlushFileBuffers(file);
     const bool closed = CloseHandle(file);
@@ -545,7 +544,7 @@ void WriteFileAtomically(const std::string& target, const std::string& bytes, co
         return;
     }
     if (!MoveFileExW(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        fail(CreateError(target, Cause(GetLastError())));
+        fail(CreateError(target, SystemErrorText(GetLastError())));
     SetPending(L"");
 }
 

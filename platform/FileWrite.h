@@ -68,8 +68,12 @@ void WriteStandardOutput(const std::string& bytes);
 void WriteMessage(const std::string& line);
 
 #ifdef _WIN32
-// UTF-8 as Windows's wide characters.
+// UTF-8 as Windows's wide characters, and back.
 std::wstring Widen(const std::string& utf8);
+std::string Narrow(const std::wstring& wide);
+// The system's description of an error code (GetLastError's), in UTF-8,
+// without its final full stop.
+std::string SystemErrorText(unsigned long error);
 #endif
 
 // The arguments after the program's name, as UTF-8 on every system.

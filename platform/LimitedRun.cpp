@@ -382,28 +382,6 @@ std::string EnvironmentVariable(const std::string& name)
 
 namespace {
 
-std::string Narrow(const std::wstring& wide)
-{
-    if (wide.empty())
-        return {};
-    const int length = WideCharToMultiByte(CP_UTF8, 0, wide.data(), int(wide.size()), nullptr, 0, nullptr, nullptr);
-    std::string utf8(static_cast<std::size_t>(length), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, wide.data(), int(wide.size()), utf8.data(), length, nullptr, nullptr);
-    return utf8;
-}
-
-std::string Describe(DWORD error)
-{
-    wchar_t* text = nullptr;
-    FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                   nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-    std::wstring cause = text ? text : L"Error " + std::to_wstring(error);
-    LocalFree(text);
-    while (!cause.empty() && (cause.back() == L'\n' || cause.back() == L'\r' || cause.back() == L'.'))
-        cause.pop_back();
-    return Narrow(cause);
-}
-
 // One argument as the C runtime's parser reads it back.
 std::wstring Quoted(const std::wstring& argument)
 {
@@ -470,7 +448,7 @@ TRunResult RunLimited(const TRunRequest& request)
 {
     TRunResult result;
     if (request.Command.empty()) {
-        result.Failure = Describe(ERROR_FILE_NOT_FOUND);
+        result.Failure = SystemErrorText(ERROR_FILE_NOT_FOUND);
         return result;
     }
     std::wstring line;
@@ -487,7 +465,7 @@ TRunResult RunLimited(const TRunRequest& request)
     // The whole input fits the pipe, so that it is written at once.
     if (!CreatePipe(inRead.Out(), inWrite.Out(), &inherit, DWORD(input.size() + 4096)) ||
         !CreatePipe(outRead.Out(), outWrite.Out(), &inherit, 0) || !CreatePipe(errRead.Out(), errWrite.Out(), &inherit, 0)) {
-        result.Failure = Describe(GetLastError());
+        result.Failure = SystemErrorText(GetLastError());
         return result;
     }
     for (HANDLE own : {inWrite.Get(), outRead.Get(), errRead.Get()})
@@ -523,7 +501,7 @@ TRunResult RunLimited(const TRunRequest& request)
                         CREATE_SUSPENDED | CREATE_NO_WINDOW | CREATE_UNICODE_ENVIRONMENT, 
                         request.Environment.empty() ? nullptr : environment.data(),
                         folder.empty() ? nullptr : folder.c_str(), &startup, &process)) {
-        result.Failure = Describe(GetLastError());
+        result.Failure = SystemErrorText(GetLastError());
         return result;
     }
     THandle processHandle, threadHandle;

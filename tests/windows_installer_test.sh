@@ -23,7 +23,7 @@ skip() {
   exit 77
 }
 [ -f "$installer" ] || skip "no installer at $installer (cpack makes it)"
-for tool in xvfb-run xwininfo xdotool; do
+for tool in Xvfb xwininfo xdotool; do
   command -v "$tool" >/dev/null || skip "no $tool (Debian's xvfb, x11-utils, xdotool)"
 done
 
@@ -95,7 +95,7 @@ echo "installed again, with the desktop shortcut"
 wineserver -k 2>/dev/null || true
 wineserver -w
 # The installer in Russian: its window's title.
-xvfb-run -a -s "-screen 0 1280x1024x24" sh -c '
+sh "$(dirname "$0")/support/with_xvfb.sh" 1280x1024x24 sh -c '
   wine "$1" &
   for i in $(seq 1 120); do
     if xwininfo -root -tree 2>/dev/null | grep -q "\"Установка Kodrel\""; then
@@ -113,7 +113,7 @@ wineserver -w
 # The installed kodrel.exe, from the keyboard: size 3, integers, typed in,
 # the maximum; F5 writes the program, F9 runs it. Its console gets 4, 9, 2,
 # a key for the program's own wait and one for kodrel-run's.
-xvfb-run -a -s "-screen 0 1280x1024x24" sh -c '
+sh "$(dirname "$0")/support/with_xvfb.sh" 1280x1024x24 sh -c '
   target=$1 keys=$2 screen=$3
   wine "$target/kodrel.exe" &
   for i in $(seq 1 120); do
@@ -158,7 +158,7 @@ echo "uninstalled: nothing of Kodrel's is left"
 # "Запустить Kodrel" starts Kodrel.
 wineserver -k 2>/dev/null || true
 wineserver -w
-xvfb-run -a -s "-screen 0 1280x1024x24" sh -c '
+sh "$(dirname "$0")/support/with_xvfb.sh" 1280x1024x24 sh -c '
   wine "$1" &
   for i in $(seq 1 120); do
     window=$(xdotool search --name "^Установка Kodrel" 2>/dev/null | head -n 1)

@@ -23,11 +23,11 @@ skip() {
   exit 77
 }
 command -v fpc >/dev/null || skip "no fpc here (Debian's fp-compiler)"
-command -v xvfb-run >/dev/null || skip "no xvfb-run (Debian's xvfb)"
+command -v Xvfb >/dev/null || skip "no Xvfb (Debian's xvfb)"
 [ -f "$fpc_folder/bin/x86_64-win64/ppcx64.exe" ] || skip "no Free Pascal for Windows in $fpc_folder (tools/windows-fpc)"
 
 if [ -z "${KODREL_PROGRAMS_DISPLAY:-}" ]; then
-  KODREL_PROGRAMS_DISPLAY=1 exec xvfb-run -a -s "-screen 0 1280x8000x24" sh "$0" "$@"
+  KODREL_PROGRAMS_DISPLAY=1 exec sh "$(dirname "$0")/support/with_xvfb.sh" 1280x8000x24 sh "$0" "$@"
 fi
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/kodrel-programs.XXXXXX")

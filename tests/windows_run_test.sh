@@ -13,9 +13,9 @@ skip() {
   echo "skipped: $*"
   exit 77
 }
-command -v xvfb-run >/dev/null || skip "no xvfb-run (Debian's xvfb)"
+command -v Xvfb >/dev/null || skip "no Xvfb (Debian's xvfb)"
 if [ -z "${KODREL_RUN_DISPLAY:-}" ]; then
-  KODREL_RUN_DISPLAY=1 exec xvfb-run -a -s "-screen 0 1280x1024x24" sh "$0" "$@"
+  KODREL_RUN_DISPLAY=1 exec sh "$(dirname "$0")/support/with_xvfb.sh" 1280x1024x24 sh "$0" "$@"
 fi
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/kodrel-windows-run.XXXXXX")

@@ -119,6 +119,7 @@ private slots:
     void f9WorksFromTheList();
     void compilerThatPrintsWithoutEndIsStopped();
     void boxOverTheStoppedCompilerKeepsTheWindowAndItsText();
+    void realCompilerWithThousandsOfNotesIsStopped();
     void replacedPrivateFolderIsRefusedAndAGoneOneMadeAgain();
     void stoppedCompilerIsStoppedWithItsChildren();
     void caretGoesToTheFirstErrorNotTheFirstMessage();
@@ -867,6 +868,30 @@ void TestRun::boxOverTheStoppedCompilerKeepsTheWindowAndItsText()
     QVERIFY(AllModalsAnswered());
     QVERIFY2(shown.contains(QStringLiteral("вывел слишком много")), qPrintable(shown));
     QVERIFY(reaped);
+    QCOMPARE(Memo()->toPlainText(), text);
+    QTRY_VERIFY(Run()->isEnabled());
+    QVERIFY(window->isVisible());
+}
+
+// The real Free Pascal on a program with 6000 unused local variables: one
+// note each, more messages than the list takes. The compiler is stopped, the
+// box is really shown and answered, and the window keeps the text and F9.
+void TestRun::realCompilerWithThousandsOfNotesIsStopped()
+{
+    QString text = QStringLiteral("procedure p;\nvar\n");
+    for (int i = 0; i < 6000; ++i)
+        text += QStringLiteral("  v%1: integer;\n").arg(i);
+    text += QStringLiteral("begin\nend;\n\nbegin\n  p;\nend.\n");
+    Memo()->setPlainText(text);
+    QString shown;
+    AnswerNextModal([&](QWidget* modal) {
+        if (auto* box = qobject_cast<QMessageBox*>(modal))
+            shown = box->text();
+        modal->close();
+    });
+    Run()->trigger();
+    QVERIFY(AllModalsAnswered());
+    QVERIFY2(shown.contains(QStringLiteral("вывел слишком много")), qPrintable(shown));
     QCOMPARE(Memo()->toPlainText(), text);
     QTRY_VERIFY(Run()->isEnabled());
     QVERIFY(window->isVisible());
