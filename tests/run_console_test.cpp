@@ -1115,6 +1115,9 @@ TEST(End, KodrelRunAskedToEndTakesTheProgramAlong)
         TProgram program(row.Mode);
         TConsole console({KODREL_RUN, program.Path.string()});
         ASSERT_TRUE(WaitFor([&] { return program.Parsed().Started; }));
+        if (std::string(row.Mode) == "stubborn") {
+            ASSERT_TRUE(WaitFor([&] { return program.Number("ignoring") == 1; }));
+        }
         kill(console.Pid(), row.Signal);
         ASSERT_TRUE(console.WaitForExit()) << row.Signal;
         EXPECT_EQ(WithoutNumbers(program.Report()), row.Report);

@@ -73,6 +73,8 @@ void TestFind::init()
     window->show();
     window->activateWindow();
     QVERIFY(QTest::qWaitForWindowExposed(window));
+    // The window's shortcuts (Ctrl+F, F3) work in the active window only.
+    QVERIFY(QTest::qWaitForWindowActive(window));
 }
 
 void TestFind::cleanup()

@@ -217,6 +217,9 @@ void TestShell::windowsReappearWhereTheyWereMoved()
             const auto middle = [w] { return w->frameGeometry().center(); };
             QTRY_VERIFY2((middle() - desktop.center()).manhattanLength() <= 40,
                          qPrintable(QStringLiteral("%1,%2").arg(middle().x()).arg(middle().y())));
+            // Placed again once on the screen, where a window manager has
+            // framed it (WindowPlacement.cpp): the user's move comes after.
+            QTRY_VERIFY(!w->findChild<QObject*>(QStringLiteral("PlaceWhenShown"), Qt::FindDirectChildrenOnly));
             first = w->pos();
             w->move(first + QPoint(40, 30));
             QTRY_COMPARE(w->windowHandle()->framePosition(), first + QPoint(40, 30));

@@ -18,7 +18,8 @@
 //   signals                  prints the signals it ignores and those it has blocked (POSIX)
 //   wait-file NAME           ends once a file NAME is in its folder
 //   forever                  runs until it is ended
-//   stubborn                 ignores SIGTERM and SIGHUP, runs until it is killed (POSIX)
+//   stubborn                 ignores SIGTERM and SIGHUP (then writes 1 into "ignoring"),
+//                            runs until it is killed (POSIX)
 //   child-forever            starts a child that runs until it is ended, writes its number to "child", runs on
 //   background               starts a child that keeps the error output open for 20 s and ignores
 //                            SIGHUP, writes its number to "child", ends at once
@@ -206,6 +207,7 @@ int main(int argc, char** argv)
     if (mode == "stubborn") {
         std::signal(SIGTERM, SIG_IGN);
         std::signal(SIGHUP, SIG_IGN);
+        WriteNumber("ignoring", 1);
         Forever();
     }
 #endif

@@ -42,6 +42,7 @@ class TPlaceWhenShown : public QObject {
 public:
     TPlaceWhenShown(QWidget* window, const QRect& desktop) : QObject(window), window_(window), desktop_(desktop)
     {
+        setObjectName(QStringLiteral("PlaceWhenShown"));
         window->windowHandle()->installEventFilter(this);
         // A window that is never exposed (minimised at once, say) keeps
         // its first place.
@@ -51,12 +52,17 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Expose && window_->windowHandle()->isExposed()) {
+        if (event->type() == QEvent::Hide) {
+            // Closed before it came on the screen: its next showing keeps
+            // the place it had.
+            watched->removeEventFilter(this);
+            deleteLater();
+        } else if (event->type() == QEvent::Expose && window_->windowHandle()->isExposed()) {
             // Once the events of the exposure are through, which is where
             // the frame becomes known.
             watched->removeEventFilter(this);
             QTimer::singleShot(0, this, [this] {
-                if (window_)
+                if (window_ && window_->isVisible())
                     Place(window_, desktop_);
                 deleteLater();
             });
