@@ -21,6 +21,7 @@
 #include "Unit2.h"
 #include "Unit3.h"
 #include "Unit4.h"
+#include "WindowPlacement.h"
 
 using namespace kodrel::test;
 
@@ -36,6 +37,7 @@ private slots:
     void helpWindowHoldsTheText();
     void helpWindowClosesByItsTitleBarOnly();
     void windowsReappearWhereTheyWereMoved();
+    void windowHiddenBeforeItIsOnTheScreenKeepsItsNextPlace();
     void aboutWindowShowsNameVersionAndLink();
     void aboutLinkOpensTheConfiguredAddress();
     void aboutWindowCloses_data();
@@ -233,6 +235,35 @@ void TestShell::windowsReappearWhereTheyWereMoved()
         });
         QCOMPARE(second, first + QPoint(40, 30));
     }
+}
+
+// A window placed as the windows are, from its showEvent.
+class TPlacedWindow : public QWidget {
+protected:
+    void showEvent(QShowEvent* event) override
+    {
+        placement_.Shown(this);
+        QWidget::showEvent(event);
+    }
+
+private:
+    TFirstShowPlacement placement_;
+};
+
+// Hidden again before it came on the screen, then moved: the next showing
+// leaves it where it was moved, the first showing's placement given up.
+void TestShell::windowHiddenBeforeItIsOnTheScreenKeepsItsNextPlace()
+{
+    TPlacedWindow window;
+    window.resize(200, 100);
+    window.show();
+    window.hide();  // before the event loop has brought it on the screen
+    window.move(window.pos() + QPoint(40, 30));
+    const QPoint moved = window.pos();
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTRY_VERIFY(!window.findChild<QObject*>(QStringLiteral("PlaceWhenShown"), Qt::FindDirectChildrenOnly));
+    QCOMPARE(window.pos(), moved);
 }
 
 void TestShell::aboutWindowShowsNameVersionAndLink()

@@ -62,7 +62,7 @@ protected:
             // the frame becomes known.
             watched->removeEventFilter(this);
             QTimer::singleShot(0, this, [this] {
-                if (window_ && window_->isVisible())
+                if (window_)
                     Place(window_, desktop_);
                 deleteLater();
             });
