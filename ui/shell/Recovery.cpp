@@ -325,16 +325,7 @@ void TAutosave::Update()
         Schedule();
         return;
     }
-    // Nothing unsaved: nothing to write, and a file kept goes.
-    due_->stop();
-    slice_->stop();
-    readingRevision_ = -1;
-    reading_.clear();
-    firstEdit_ = -1;
-    if (kept_) {
-        writer_->Want(path_, std::nullopt);
-        kept_ = false;
-    }
+    Remove();  // nothing unsaved: nothing to write, and a file kept goes
 }
 
 void TAutosave::Schedule()

@@ -79,7 +79,8 @@ public:
     // a session that ends without interaction. Gives how it failed, empty
     // when it did not.
     QString WriteNow();
-    // The text was dropped ("Не сохранять"): the file goes.
+    // The text was dropped ("Не сохранять") or nothing is left unsaved: no
+    // write is pending, and the file goes.
     void Remove();
     // Makes a file that another instance left, whose program the view now
     // holds, this instance's own; false when it cannot.
