@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "FileWrite.h"
+#include "RunSupport.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -382,29 +383,6 @@ std::string EnvironmentVariable(const std::string& name)
 
 namespace {
 
-// One argument as the C runtime's parser reads it back.
-std::wstring Quoted(const std::wstring& argument)
-{
-    if (!argument.empty() && argument.find_first_of(L" \t\n\v\"") == std::wstring::npos)
-        return argument;
-    std::wstring quoted = L"\"";
-    std::size_t backslashes = 0;
-    for (wchar_t c : argument) {
-        if (c == L'\\') {
-            ++backslashes;
-            continue;
-        }
-        if (c == L'"')
-            quoted.append(backslashes * 2 + 1, L'\\');
-        else
-            quoted.append(backslashes, L'\\');
-        backslashes = 0;
-        quoted += c;
-    }
-    quoted.append(backslashes * 2, L'\\');
-    return quoted + L"\"";
-}
-
 class THandle {
 public:
     THandle() = default;
@@ -451,9 +429,7 @@ TRunResult RunLimited(const TRunRequest& request)
         result.Failure = SystemErrorText(ERROR_FILE_NOT_FOUND);
         return result;
     }
-    std::wstring line;
-    for (const std::string& word : request.Command)
-        line += (line.empty() ? L"" : L" ") + Quoted(Widen(word));
+    std::wstring line = CommandLine(request.Command);
     std::wstring environment;
     for (const std::string& pair : request.Environment)
         environment += Widen(pair) + L'\0';

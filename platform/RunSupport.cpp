@@ -659,6 +659,14 @@ std::wstring Quoted(const std::wstring& argument)
 
 }  // namespace
 
+std::wstring CommandLine(const std::vector<std::string>& arguments)
+{
+    std::wstring line;
+    for (const std::string& argument : arguments)
+        line += (line.empty() ? L"" : L" ") + Quoted(Widen(argument));
+    return line;
+}
+
 TChildProcess::~TChildProcess()
 {
     if (handle_)
@@ -684,9 +692,7 @@ bool TChildProcess::Start(const std::vector<std::string>& arguments, const std::
                 CloseHandle(h);
         return false;
     }
-    std::wstring commandLine;
-    for (const std::string& argument : arguments)
-        commandLine += (commandLine.empty() ? L"" : L" ") + Quoted(Widen(argument));
+    std::wstring commandLine = CommandLine(arguments);
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;

@@ -145,4 +145,10 @@ int StoppingSignalsPipe();
 // Reads what is waiting on that pipe, without blocking.
 void DrainStoppingSignals(int pipe);
 
+#ifdef _WIN32
+// The command line of a program and its arguments (UTF-8), each quoted so
+// that the C runtime's parsing of the line takes it back as it was.
+std::wstring CommandLine(const std::vector<std::string>& arguments);
+#endif
+
 }  // namespace kodrel::os

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <regex>
 #include <string>
+#include <vector>
 
 #include "Process.h"
 #include "RunSupport.h"
@@ -309,6 +310,35 @@ TEST(StoppingSignals, OneIgnoredByTheParentStaysIgnored)
 }
 
 #endif
+
+#ifdef _WIN32
+
+// The command line of a compiler or a program: each argument comes back as
+// it was from the C runtime's parsing, which takes a blank, a tab or a quote
+// as the end of a word unless quoted, and backslashes as themselves unless
+// they stand before a quote.
+TEST(CommandLine, EachArgumentComesBackAsItWas)
+{
+    struct TRow {
+        std::vector<std::string> Arguments;
+        std::wstring Line;
+    };
+    const TRow rows[] = {
+        {{"fpc.exe", "-Cr", "prog.pas"}, L"fpc.exe -Cr prog.pas"},
+        {{"C:\\Program Files\\fpc.exe", "x"}, L"\"C:\\Program Files\\fpc.exe\" x"},
+        {{"a", "tab\there"}, L"a \"tab\there\""},
+        {{"a", "say \"hi\""}, L"a \"say \\\"hi\\\"\""},
+        {{"a", "back\\\"quote"}, L"a \"back\\\\\\\"quote\""},
+        {{"a", "C:\\run folder\\"}, L"a \"C:\\run folder\\\\\""},
+        {{"a", "C:\\run\\"}, L"a C:\\run\\"},
+        {{"a", ""}, L"a \"\""},
+        {{"a", "\xd0\xbf\xd1\x80\xd0\xb8\xd0\xb2\xd0\xb5\xd1\x82.pas"}, L"a \u043f\u0440\u0438\u0432\u0435\u0442.pas"},
+    };
+    for (const TRow& row : rows)
+        EXPECT_EQ(os::CommandLine(row.Arguments), row.Line) << row.Arguments.back();
+}
+
+#endif  // _WIN32
 
 }  // namespace
 }  // namespace kodrel::test
