@@ -64,6 +64,16 @@ void WriteScript(const QString& path, const QByteArray& text)
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
+// A tmpfs with the options mounted at a new folder of the path (root only);
+// false where it cannot be. The test unmounts it before its checks.
+bool MountTmpfs(const QString& path, const QString& options)
+{
+    QDir().mkpath(path);
+    QProcess mounting;
+    mounting.start(QStringLiteral("mount"), {"-t", "tmpfs", "-o", options, "tmpfs", path});
+    return mounting.waitForFinished(10000) && mounting.exitCode() == 0;
+}
+
 // The environment a test sets, put back afterwards.
 class TEnvironment {
 public:
@@ -1294,10 +1304,7 @@ void TestRun::terminalWithArgumentsAndPathsWithBlanks()
 void TestRun::noexecTemporaryFolderIsNotUsed()
 {
     const QString mount = folder->filePath(QStringLiteral("noexec"));
-    QDir().mkpath(mount);
-    QProcess mounting;
-    mounting.start(QStringLiteral("mount"), {"-t", "tmpfs", "-o", "noexec,size=16m,mode=0700", "tmpfs", mount});
-    if (!mounting.waitForFinished(10000) || mounting.exitCode() != 0)
+    if (!MountTmpfs(mount, QStringLiteral("noexec,size=16m,mode=0700")))
         QSKIP("cannot mount a noexec file system here");
     environment->Set("XDG_RUNTIME_DIR", mount.toLocal8Bit());
     environment->Set("TMPDIR", mount.toLocal8Bit());
@@ -1593,10 +1600,7 @@ void TestRun::runFoldersGoWhenTheEventLoopEnds()
 void TestRun::fullDiskIsNamedAsSuch()
 {
     const QString small = folder->filePath(QStringLiteral("small"));
-    QDir().mkpath(small);
-    QProcess mounting;
-    mounting.start(QStringLiteral("mount"), {"-t", "tmpfs", "-o", "size=100k,mode=0700", "tmpfs", small});
-    if (!mounting.waitForFinished(10000) || mounting.exitCode() != 0)
+    if (!MountTmpfs(small, QStringLiteral("size=100k,mode=0700")))
         QSKIP("cannot mount a small file system here");
     environment->Set("XDG_RUNTIME_DIR", small.toLocal8Bit());
     NewWindow();
