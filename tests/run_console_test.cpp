@@ -82,6 +82,12 @@ std::string LastLine(const std::string& said)
 
 bool Alive(long long process)
 {
+    // 0 is a number the helper has not written yet (and kill(0, 0) would
+    // ask this test's own process group).
+    if (process <= 0) {
+        ADD_FAILURE() << "no process number " << process;
+        return false;
+    }
 #ifdef _WIN32
     HANDLE handle = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, DWORD(process));
     if (!handle)
@@ -140,6 +146,13 @@ struct TProgram {
     run::TReport Parsed() const { return run::ParseReport(Report()); }
     // The process number the helper wrote into a file of the folder, 0 before.
     long long Number(const std::string& name) const { return std::atoll(ReadFile(Folder / name).c_str()); }
+    // The helper's own process number, once it has written it: kodrel-run
+    // reports the start before the helper runs its first line.
+    long long Self() const
+    {
+        WaitFor([&] { return Number("self") > 0; });
+        return Number("self");
+    }
 
 private:
     // Whether the process runs the helper from this folder (a number taken
@@ -952,7 +965,7 @@ TEST(Key, KeysTypedBeforeTheEndDoNotCount)
     ASSERT_TRUE(WIFSTOPPED(status));
     console.Write("x");
     WriteFile(program.Folder / "go", "");
-    const long long helper = program.Number("self");
+    const long long helper = program.Self();
     ASSERT_TRUE(WaitFor([&] { return !Alive(helper); }));
     kill(console.Pid(), SIGCONT);
     ASSERT_TRUE(console.WaitForOutput("Программа завершена. Нажмите любую клавишу, чтобы закрыть окно."))
@@ -974,7 +987,7 @@ TEST(Key, KeysTypedAtTheEndReachNoChildLeftBehind)
     ASSERT_EQ(waitpid(console.Pid(), &status, WUNTRACED), console.Pid());
     console.Write("x\r");
     WriteFile(program.Folder / "go", "");
-    const long long helper = program.Number("self");
+    const long long helper = program.Self();
     ASSERT_TRUE(WaitFor([&] { return !Alive(helper); }));
     kill(console.Pid(), SIGCONT);
     ASSERT_TRUE(console.WaitForOutput("Программа завершена. Нажмите любую клавишу, чтобы закрыть окно."))
@@ -1115,13 +1128,14 @@ TEST(End, KodrelRunAskedToEndTakesTheProgramAlong)
         TProgram program(row.Mode);
         TConsole console({KODREL_RUN, program.Path.string()});
         ASSERT_TRUE(WaitFor([&] { return program.Parsed().Started; }));
+        const long long helper = program.Self();
         if (std::string(row.Mode) == "stubborn") {
             ASSERT_TRUE(WaitFor([&] { return program.Number("ignoring") == 1; }));
         }
         kill(console.Pid(), row.Signal);
         ASSERT_TRUE(console.WaitForExit()) << row.Signal;
         EXPECT_EQ(WithoutNumbers(program.Report()), row.Report);
-        EXPECT_FALSE(Alive(program.Number("self")));
+        EXPECT_FALSE(Alive(helper));
     }
 }
 
