@@ -4,13 +4,16 @@
 # Xvfb takes a free display number itself and tells it (-displayfd), so that
 # any number of these run at once; xvfb-run -a picks the number before its
 # server has it, and two runs that start together can take the same one.
+# The server is not reset when its last client goes (-noreset): a reset
+# drops a client that connects just then, as a window manager started right
+# after a first xprop did ("Failed to open the display").
 # The command's status is the script's.
 set -u
 screen=$1
 shift
 folder=$(mktemp -d "${TMPDIR:-/tmp}/kodrel-xvfb.XXXXXX") || exit 1
 mkfifo "$folder/display"
-Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp 3>"$folder/display" >"$folder/log" 2>&1 </dev/null &
+Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -noreset 3>"$folder/display" >"$folder/log" 2>&1 </dev/null &
 server=$!
 cleanup() {
   kill "$server" 2>/dev/null
