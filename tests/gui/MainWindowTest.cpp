@@ -233,6 +233,7 @@ private slots:
     void enterPressesAFocusedButton();
     void menuShortcutsRunTheirCommands();
     void windowKeepsItsTopLeftOnTheScreen();
+    void windowMaximisedAtOnceStaysMaximised();
     void groupBoxContentsClearTheirFrames();
     void errorBoxAddsAFullStop();
     void exitEndsTheEventLoopWithStatus0();
@@ -1928,6 +1929,24 @@ void TestMainWindow::windowKeepsItsTopLeftOnTheScreen()
     if (qEnvironmentVariableIsSet("KODREL_TEST_WINDOW_MANAGER"))
         QTRY_VERIFY2(window->windowHandle()->frameMargins().top() > 0, "no window manager's title bar around the window");
     QTRY_VERIFY2(PlacementFault(window).isEmpty(), qPrintable(PlacementFault(window)));
+}
+
+// Maximised right as it comes up, by the user or by a window manager that
+// maximises every window (KODREL_MAXIMISED_BY_THE_WINDOW_MANAGER): once it
+// has been placed and fitted to its frame, it is maximised still.
+void TestMainWindow::windowMaximisedAtOnceStaysMaximised()
+{
+    if (!qEnvironmentVariableIsSet("KODREL_TEST_WINDOW_MANAGER"))
+        QSKIP("a window manager maximises the window");
+    if (!qEnvironmentVariableIsSet("KODREL_MAXIMISED_BY_THE_WINDOW_MANAGER"))
+        window->showMaximized();
+    QTRY_VERIFY(!window->findChild<QObject*>(QStringLiteral("PlaceWhenShown")));
+    QTRY_VERIFY(!window->findChild<QTimer*>(QStringLiteral("FrameWait")));
+    const QRect desktop = window->screen()->availableGeometry();
+    const auto frame = [this] { return window->windowHandle()->frameGeometry(); };
+    QTRY_VERIFY2(window->isMaximized() && frame().width() >= desktop.width() - 1 &&
+                     frame().height() >= desktop.height() - 1,
+                 qPrintable(QStringLiteral("%1x%2").arg(frame().width()).arg(frame().height())));
 }
 
 // The row in which a group box's frame first crosses its right edge, where

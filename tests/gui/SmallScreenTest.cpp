@@ -22,6 +22,9 @@
 #include <QTest>
 #include <QWindow>
 
+#include <csignal>
+#include <sys/types.h>
+
 #include "GuiTestSupport.h"
 #include "Unit1.h"
 
@@ -35,6 +38,7 @@ private slots:
     void cleanup();
 
     void windowFitsTheAvailableArea();
+    void windowFramedLateFitsTheAvailableArea();
     void everyControlCanBeReached();
     void noControlCoversAnother();
     void noCaptionIsCut();
@@ -48,6 +52,9 @@ private:
     // box or a radio button its box and caption, which stand at its left.
     QRect Painted(const QWidget* control) const;
     bool ChoicesScroll() const;
+    // The window, frame included, fits the available area and fills it as
+    // far as it needs the room.
+    void CheckFitsTheArea() const;
 
     TForm1* window = nullptr;
 };
@@ -55,6 +62,9 @@ private:
 void TestSmallScreen::init()
 {
     window = new TForm1;
+    // One test shows the window itself.
+    if (qstrcmp(QTest::currentTestFunction(), "windowFramedLateFitsTheAvailableArea") == 0)
+        return;
     window->show();
     window->activateWindow();
     QVERIFY(QTest::qWaitForWindowExposed(window));
@@ -107,6 +117,33 @@ bool TestSmallScreen::ChoicesScroll() const
 
 void TestSmallScreen::windowFitsTheAvailableArea()
 {
+    CheckFitsTheArea();
+}
+
+// A window manager that frames the window only seconds after it is shown,
+// as on a loaded machine: the window still takes the room the frame leaves.
+void TestSmallScreen::windowFramedLateFitsTheAvailableArea()
+{
+    const pid_t manager = qEnvironmentVariableIntValue("KODREL_WINDOW_MANAGER_PID");
+    QVERIFY2(manager > 0, "the window manager's process number is not told");
+    struct THeldUp {
+        pid_t Manager;
+        ~THeldUp() { kill(Manager, SIGCONT); }
+    };
+    {
+        QVERIFY(kill(manager, SIGSTOP) == 0);
+        const THeldUp heldUp{manager};
+        window->show();
+        window->activateWindow();
+        QTest::qWait(3000);  // the window manager's delay, not a wait for a state
+    }
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QTRY_VERIFY(window->windowHandle()->frameMargins().top() > 0);
+    CheckFitsTheArea();
+}
+
+void TestSmallScreen::CheckFitsTheArea() const
+{
     const QScreen* screen = window->screen();
     const QRect area = screen->availableGeometry();
     qInfo("screen %dx%d at %.2f, available %dx%d; window %dx%d in a frame of %dx%d", screen->geometry().width(),
@@ -156,6 +193,8 @@ void TestSmallScreen::everyControlCanBeReached()
     // screen: by the keyboard, as Tab goes through them, and by the scroll
     // bar, which goes to the end of the list.
     QVERIFY(scrollArea);
+    // Tab moves the focus in the window the window manager has activated.
+    QVERIFY(QTest::qWaitForWindowActive(window));
     QWidget* start = FindControl<QWidget>(window, "Edit1");
     start->setFocus();
     QWidget* widget = start;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <memory>
 
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QScreen>
 #include <QScrollArea>
@@ -24,6 +25,9 @@ constexpr double kLeastChoicesHeight = 0.2;
 // pixels.
 constexpr int kRowGap = 2;
 constexpr int kListMargin = 6;
+// How long a window manager may take to put its frame round the window,
+// in milliseconds.
+constexpr qint64 kFrameWait = 10000;
 
 int Bottom(const QRect& r)
 {
@@ -234,17 +238,28 @@ void FitIntoScreen(QWidget* window)
         FitWindow(window, wanted, frame, false);
         return;
     }
-    // Until the window system tells the frame: a title bar.
+    // Until the window system tells the frame: a title bar. The window is
+    // fitted to the frame once it is on the screen: before, the window
+    // manager may still be putting it in its frame, and tell a frame that
+    // is not yet the one it will have (openbox: nothing left, 20 below,
+    // where the title bar is above), or answer a resize with the size it
+    // found. It is waited for by the clock, not by a count of timer rounds
+    // that a loaded machine stretches. A window that is maximised by then
+    // (the user, or a window manager that maximises every window) or
+    // minimised is left as it is.
     const int title = window->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, window);
     FitWindow(window, wanted, QMargins(0, title, 0, 0), false);
     auto* wait = new QTimer(window);
+    wait->setObjectName(QStringLiteral("FrameWait"));
     wait->setInterval(20);
-    auto tries = std::make_shared<int>(0);
-    QObject::connect(wait, &QTimer::timeout, window, [window, wait, wanted, tries] {
+    auto waited = std::make_shared<QElapsedTimer>();
+    waited->start();
+    QObject::connect(wait, &QTimer::timeout, window, [window, wait, wanted, waited] {
         const QMargins told = FrameMargins(window);
-        if (told.isNull() && ++*tries < 100)
+        const bool framed = !told.isNull() && window->windowHandle()->isExposed();
+        if (!framed && !waited->hasExpired(kFrameWait))
             return;
-        if (!told.isNull())
+        if (framed && !(window->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)))
             FitWindow(window, wanted, told, true);
         wait->stop();
         wait->deleteLater();

@@ -24,9 +24,12 @@ QPoint FrameTopLeft(const QRect& desktop, const QSize& frame)
 
 // Places the window by its frame as the system knows it now (the window's
 // own record of its frame may lag behind it); the frame's top-left corner,
-// with the title bar, is never left above or beside the desktop.
+// with the title bar, is never left above or beside the desktop. A window
+// the user has maximised or minimised meanwhile is left as they made it.
 void Place(QWidget* window, const QRect& desktop)
 {
+    if (window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized))
+        return;
     const QWindow* handle = window->windowHandle();
     const QRect frame = handle ? handle->frameGeometry() : window->frameGeometry();
     const QPoint topLeft = FrameTopLeft(desktop, frame.size());
