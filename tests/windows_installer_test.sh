@@ -17,30 +17,16 @@ set -eu
 installer=$1
 golden=$2
 keys=$3
-skip() {
-  [ "${CI:-}" = true ] && { echo "FAIL: $*"; exit 1; }
-  echo "skipped: $*"
-  exit 77
-}
+. "$(dirname "$0")/support/wine_prefix.sh"
 [ -f "$installer" ] || skip "no installer at $installer (cpack makes it)"
 for tool in Xvfb xwininfo xdotool; do
   command -v "$tool" >/dev/null || skip "no $tool (Debian's xvfb, x11-utils, xdotool)"
 done
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/kodrel-installer.XXXXXX")
-mkdir "$work/home"
-export HOME="$work/home" WINEPREFIX="$work/prefix" WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
-cleanup() {
-  wineserver -k 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 
 unset DISPLAY
-wineboot -i >/dev/null 2>&1 || true
-wineserver -w
+wine_prefix installer home
 drive="$WINEPREFIX/drive_c"
 target="$drive/KodrelTest"
 desktop="$drive/users/Public/Desktop/Kodrel.lnk"

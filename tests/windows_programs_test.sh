@@ -17,11 +17,7 @@ generator=$2
 console=$3
 fpc_folder=$4
 golden=$5
-skip() {
-  [ "${CI:-}" = true ] && { echo "FAIL: $*"; exit 1; }
-  echo "skipped: $*"
-  exit 77
-}
+. "$(dirname "$0")/support/wine_prefix.sh"
 command -v fpc >/dev/null || skip "no fpc here (Debian's fp-compiler)"
 command -v Xvfb >/dev/null || skip "no Xvfb (Debian's xvfb)"
 [ -f "$fpc_folder/bin/x86_64-win64/ppcx64.exe" ] || skip "no Free Pascal for Windows in $fpc_folder (tools/windows-fpc)"
@@ -30,15 +26,7 @@ if [ -z "${KODREL_PROGRAMS_DISPLAY:-}" ]; then
   KODREL_PROGRAMS_DISPLAY=1 exec sh "$(dirname "$0")/support/with_xvfb.sh" 1280x8000x24 sh "$0" "$@"
 fi
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/kodrel-programs.XXXXXX")
-export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
-cleanup() {
-  wineserver -k 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-wineboot -i >/dev/null 2>&1 || true
-wineserver -w
+wine_prefix programs
 # One Wine session for every run, not one started afresh for each.
 wineserver -p
 compiler="$fpc_folder/bin/x86_64-win64/ppcx64.exe"

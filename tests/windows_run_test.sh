@@ -8,25 +8,13 @@
 set -u
 wine=$1
 program=$2
-skip() {
-  [ "${CI:-}" = true ] && { echo "FAIL: $*"; exit 1; }
-  echo "skipped: $*"
-  exit 77
-}
+. "$(dirname "$0")/support/wine_prefix.sh"
 command -v Xvfb >/dev/null || skip "no Xvfb (Debian's xvfb)"
 if [ -z "${KODREL_RUN_DISPLAY:-}" ]; then
   KODREL_RUN_DISPLAY=1 exec sh "$(dirname "$0")/support/with_xvfb.sh" 1280x1024x24 sh "$0" "$@"
 fi
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/kodrel-windows-run.XXXXXX")
-export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
-cleanup() {
-  wineserver -k 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-wineboot -i >/dev/null 2>&1 || true
-wineserver -w
+wine_prefix windows-run
 
 "$wine" "$program" -o "Z:$work/report,txt" >"$work/output" 2>&1 </dev/null
 status=$?
