@@ -15,8 +15,10 @@ skip() {
   exit 77
 }
 
+# The server is waited for before its folders go.
 wine_prefix_cleanup() {
   wineserver -k 2>/dev/null || true
+  wineserver -w 2>/dev/null || true
   rm -rf "$work"
 }
 
@@ -28,9 +30,11 @@ wine_prefix() {
     HOME="$work/home"
     export HOME
   fi
-  # No Mono nor Gecko to install, and no menu entries in the home folder.
-  WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
-  export WINEPREFIX WINEDEBUG WINEDLLOVERRIDES
+  # No Mono nor Gecko to install, and no menu entries in the home folder;
+  # the folders that the wine server makes in TMPDIR, and leaves, in $work.
+  mkdir "$work/tmp"
+  WINEPREFIX="$work/prefix" TMPDIR="$work/tmp" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+  export WINEPREFIX TMPDIR WINEDEBUG WINEDLLOVERRIDES
   wineboot -i >/dev/null 2>&1 || true
   wineserver -w
 }
