@@ -241,9 +241,9 @@ void FitIntoScreen(QWidget* window)
     // Until the window system tells the frame: a title bar. The window is
     // fitted to the frame once it is on the screen: before, the window
     // manager may still be putting it in its frame, and tell a frame that
-    // is not yet the one it will have (openbox: nothing left, 20 below,
-    // where the title bar is above), or answer a resize with the size it
-    // found. It is waited for by the clock, not by a count of timer rounds
+    // is not yet the one it will have (openbox: its title bar's 20 pixels
+    // counted below the window, not above), or answer a resize with the
+    // size it found. It is waited for by the clock, not by a count of timer rounds
     // that a loaded machine stretches. A window that is maximised by then
     // (the user, or a window manager that maximises every window) or
     // minimised is left as it is.

@@ -25,7 +25,8 @@ QPoint FrameTopLeft(const QRect& desktop, const QSize& frame)
 // Places the window by its frame as the system knows it now (the window's
 // own record of its frame may lag behind it); the frame's top-left corner,
 // with the title bar, is never left above or beside the desktop. A window
-// the user has maximised or minimised meanwhile is left as they made it.
+// maximised or minimised meanwhile, by the user or by the window manager, is
+// left as it is.
 void Place(QWidget* window, const QRect& desktop)
 {
     if (window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized))
