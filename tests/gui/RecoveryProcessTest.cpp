@@ -53,6 +53,14 @@ private:
     QStringList Windows(const QProcess& kodrel);
     void TypeIntoCodeView(const QString& window, const QString& text);
     QStringList RecoveryFiles() const;
+    // The path of the first recovery file.
+    QString RecoveryFile() const { return Recovery() + QLatin1Char('/') + RecoveryFiles().value(0); }
+    // Whether the recovery file, the only one, ends with the whole text: every
+    // key typed has come and the autosave has written it.
+    bool Autosaved(const QString& text) const
+    {
+        return RecoveryFiles().size() == 1 && ReadBytes(RecoveryFile()).endsWith("\n\n" + text.toUtf8());
+    }
     QString Recovery() const { return folder->filePath(QStringLiteral("data/%1/recovery").arg(appName)); }
     QString Runtime() const { return folder->filePath(QStringLiteral("runtime")); }
 
@@ -173,11 +181,8 @@ void TestRecoveryProcess::stoppingSignalKeepsTheTextAndEnds()
         TypeIntoCodeView(window, text);
         // Every key has come once the autosave holds the whole text; that
         // file is then taken away, for the signal to write it again.
-        QTRY_VERIFY_WITH_TIMEOUT(RecoveryFiles().size() == 1 &&
-                                     ReadBytes(Recovery() + QLatin1Char('/') + RecoveryFiles().value(0))
-                                         .endsWith("\n\n" + text.toUtf8()),
-                                 20000);
-        QVERIFY(QFile::remove(Recovery() + QLatin1Char('/') + RecoveryFiles().value(0)));
+        QTRY_VERIFY_WITH_TIMEOUT(Autosaved(text), 20000);
+        QVERIFY(QFile::remove(RecoveryFile()));
     }
     QByteArray compiler;
     if (meanwhile == QLatin1String("compiling")) {
@@ -199,7 +204,7 @@ void TestRecoveryProcess::stoppingSignalKeepsTheTextAndEnds()
         QCOMPARE(RecoveryFiles(), QStringList());
     } else {
         QCOMPARE(RecoveryFiles().size(), 1);
-        const QByteArray bytes = ReadBytes(Recovery() + QLatin1Char('/') + RecoveryFiles().value(0));
+        const QByteArray bytes = ReadBytes(RecoveryFile());
         QVERIFY2(bytes.endsWith("\n\n" + text.toUtf8()), bytes.constData());
         TRecoveredProgram kept;
         QVERIFY(ParseRecoveryFile(bytes, kept));
@@ -223,10 +228,7 @@ void TestRecoveryProcess::killedInstancesTextIsRestoredAtTheNextStart()
         QProcess first;
         Start(first);
         TypeIntoCodeView(Windows(first).value(0), text);
-        QTRY_VERIFY_WITH_TIMEOUT(RecoveryFiles().size() == 1 &&
-                                     ReadBytes(Recovery() + QLatin1Char('/') + RecoveryFiles().value(0))
-                                         .endsWith("\n\n" + text.toUtf8()),
-                                 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(Autosaved(text), 20000);
         left = RecoveryFiles().value(0);
         first.kill();
         QVERIFY(first.waitForFinished(10000));
@@ -246,13 +248,13 @@ void TestRecoveryProcess::killedInstancesTextIsRestoredAtTheNextStart()
     QVERIFY(Windows(second).size() == 1);
     // Restored as unsaved: the signal keeps it again, in a file taken away
     // here.
-    QVERIFY(QFile::remove(Recovery() + QLatin1Char('/') + RecoveryFiles().value(0)));
+    QVERIFY(QFile::remove(RecoveryFile()));
     ::kill(pid_t(second.processId()), SIGTERM);
     QVERIFY(second.waitForFinished(10000));
     QCOMPARE(second.exitCode(), 0);
     QCOMPARE(RecoveryFiles().size(), 1);
     TRecoveredProgram kept;
-    QVERIFY(ParseRecoveryFile(ReadBytes(Recovery() + QLatin1Char('/') + RecoveryFiles().value(0)), kept));
+    QVERIFY(ParseRecoveryFile(ReadBytes(RecoveryFile()), kept));
     QCOMPARE(kept.Text, text);
 }
 
@@ -266,11 +268,8 @@ void TestRecoveryProcess::liveInstancesFileIsPassedOver()
     QProcess first;
     Start(first);
     TypeIntoCodeView(Windows(first).value(0), text);
-    QTRY_VERIFY_WITH_TIMEOUT(RecoveryFiles().size() == 1 &&
-                                 ReadBytes(Recovery() + QLatin1Char('/') + RecoveryFiles().value(0))
-                                     .endsWith("\n\n" + text.toUtf8()),
-                             20000);
-    const QString live = Recovery() + QLatin1Char('/') + RecoveryFiles().value(0);
+    QTRY_VERIFY_WITH_TIMEOUT(Autosaved(text), 20000);
+    const QString live = RecoveryFile();
     const QByteArray bytes = ReadBytes(live);
     const QDateTime written = QFileInfo(live).lastModified();
     // Offered after the live one, oldest first: left by a process that has
