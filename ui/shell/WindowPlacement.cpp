@@ -63,12 +63,13 @@ protected:
             deleteLater();
         } else if (event->type() == QEvent::Expose && window_->windowHandle()->isExposed()) {
             // Once the events of the exposure are through, which is where
-            // the frame becomes known.
+            // the frame becomes known. The call goes to the window, so that
+            // this watcher is deleted at once, placement done: a deferred
+            // deletion inside a dialog's loop waits for the loop's end.
             watched->removeEventFilter(this);
-            QTimer::singleShot(0, this, [this] {
-                if (window_)
-                    Place(window_, desktop_);
-                deleteLater();
+            QTimer::singleShot(0, window_, [window = window_.data(), desktop = desktop_, self = QPointer<QObject>(this)] {
+                Place(window, desktop);
+                delete self;
             });
         }
         return false;
