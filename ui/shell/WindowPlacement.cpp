@@ -54,18 +54,19 @@ public:
     }
 
 protected:
+    // Done, the watcher goes by a call to the window, not by deleteLater:
+    // on Windows a deferred deletion made inside a dialog's own loop waited
+    // for the dialog to close.
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (event->type() == QEvent::Hide) {
             // Closed before it came on the screen: its next showing keeps
             // the place it had.
             watched->removeEventFilter(this);
-            deleteLater();
+            QTimer::singleShot(0, window_, [self = QPointer<QObject>(this)] { delete self; });
         } else if (event->type() == QEvent::Expose && window_->windowHandle()->isExposed()) {
             // Once the events of the exposure are through, which is where
-            // the frame becomes known. The call goes to the window, so that
-            // this watcher is deleted at once, placement done: a deferred
-            // deletion inside a dialog's loop waits for the loop's end.
+            // the frame becomes known.
             watched->removeEventFilter(this);
             QTimer::singleShot(0, window_, [window = window_.data(), desktop = desktop_, self = QPointer<QObject>(this)] {
                 Place(window, desktop);
