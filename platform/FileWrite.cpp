@@ -448,6 +448,30 @@ bool WriteAll(HANDLE file, const std::string& bytes, const TWriteControl& contro
     return true;
 }
 
+// How long a file that another program holds open is waited for: 20
+// rounds 100 ms apart.
+constexpr int kHeldRounds = 20;
+constexpr DWORD kHeldPause = 100;
+
+bool HeldByAnother(DWORD error)
+{
+    return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION || error == ERROR_ACCESS_DENIED;
+}
+
+// The error of opening the file as its replacement would, where another
+// program holds it so; else 0.
+DWORD HeldError(const std::wstring& path)
+{
+    HANDLE file = CreateFileW(path.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+        CloseHandle(file);
+        return 0;
+    }
+    const DWORD error = GetLastError();
+    return HeldByAnother(error) ? error : 0;
+}
+
 // The temporary file that Ctrl+C or the console's closing must remove.
 wchar_t pendingTemporary[32768];
 
@@ -537,15 +561,32 @@ void WriteFileAtomically(const std::string& target, const std::string& bytes, co
     if (!written || !closed)
         fail(kStreamWriteError);
     // An existing file is replaced keeping its attributes and security; a
-    // new one is moved into place.
-    if (exists && ReplaceFileW(path.c_str(), temporary.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
-                               nullptr)) {
-        SetPending(L"");
-        return;
+    // new one is moved into place. While another program holds the file
+    // open without letting it go (a virus scanner, an indexer, a backup),
+    // that is tried again for a while; the file is looked at first, as a
+    // failed replacement may leave a file of its own beside it (Wine).
+    DWORD error = 0;
+    for (int round = 0; round < kHeldRounds; ++round) {
+        if (round > 0)
+            Sleep(kHeldPause);
+        if (Cancelled(control))
+            fail(CancelledError());
+        if (exists && (error = HeldError(path)) != 0)
+            continue;
+        if (exists && ReplaceFileW(path.c_str(), temporary.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
+                                   nullptr)) {
+            SetPending(L"");
+            return;
+        }
+        if (MoveFileExW(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+            SetPending(L"");
+            return;
+        }
+        error = GetLastError();
+        if (!HeldByAnother(error))
+            break;
     }
-    if (!MoveFileExW(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        fail(CreateError(target, SystemErrorText(GetLastError())));
-    SetPending(L"");
+    fail(CreateError(target, SystemErrorText(error)));
 }
 
 void WriteStandardOutput(const std::string& bytes)

@@ -4,6 +4,11 @@
 
 #include <algorithm>
 #include <filesystem>
+#ifdef _WIN32
+#include <windows.h>
+
+#include <thread>
+#endif
 
 #include "GeneratorFixtures.h"
 #include "Process.h"
@@ -260,6 +265,67 @@ TEST_F(OutputFile, ReadOnlyFileIsRefusedAndKept)
     EXPECT_EQ(result.Err, "Cannot create file \"" + target.u8string() + "\". Permission denied.\n");
     fs::permissions(target, fs::perms::owner_write, fs::perm_options::add);
     EXPECT_EQ(ReadFile(target), old);
+}
+
+// The target open in another program that does not let it be replaced
+// meanwhile, as a virus scanner, an indexer or a backup holds a file.
+class HeldOpen {
+public:
+    explicit HeldOpen(const fs::path& path)
+        : handle_(CreateFileW(path.wstring().c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr))
+    {
+    }
+    ~HeldOpen() { Release(); }
+    bool Held() const { return handle_ != INVALID_HANDLE_VALUE; }
+    void Release()
+    {
+        if (Held())
+            CloseHandle(handle_);
+        handle_ = INVALID_HANDLE_VALUE;
+    }
+
+private:
+    HANDLE handle_;
+};
+
+TEST_F(OutputFile, FileHeldForAMomentIsReplacedOnceFree)
+{
+    const fs::path target = dir / "prog.pas";
+    WriteFile(target, old);
+    HeldOpen held(target);
+    ASSERT_TRUE(held.Held());
+    // Let go a moment after the program's own temporary file has come
+    // beside it, when the program is about to put it in the file's place.
+    std::thread release([&held, this] {
+        const auto entries = [this] {
+            std::error_code error;
+            return std::distance(fs::directory_iterator(dir.Path(), error), fs::directory_iterator());
+        };
+        for (int i = 0; i < 3000 && entries() < 2; ++i)
+            Sleep(10);
+        Sleep(300);
+        held.Release();
+    });
+    const TProcessResult result = Gen(With({"-o", target.u8string()}));
+    release.join();
+    ASSERT_EQ(result.ExitStatus, 0) << result.Err;
+    EXPECT_EQ(ReadFile(target), Gen(kComplete).Out);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 1);
+}
+
+TEST_F(OutputFile, FileHeldThroughoutIsACreateErrorAndKept)
+{
+    const fs::path target = dir / "prog.pas";
+    WriteFile(target, old);
+    HeldOpen held(target);
+    ASSERT_TRUE(held.Held());
+    const TProcessResult result = Gen(With({"-o", target.u8string()}));
+    held.Release();
+    EXPECT_EQ(result.ExitStatus, 3);
+    EXPECT_EQ(result.Err.rfind("Cannot create file \"" + target.u8string() + "\". ", 0), 0u) << result.Err;
+    EXPECT_EQ(ReadFile(target), old);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 1);
 }
 
 TEST_F(OutputFile, CyrillicNamesAndTextsArriveWhole)
