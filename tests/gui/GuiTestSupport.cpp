@@ -75,6 +75,11 @@ protected:
         auto* window = static_cast<QWidget*>(watched);
         if (!window->isWindow() || window->windowModality() == Qt::NonModal || pendingModals > 0)
             return false;
+        // The box of a slow save asks nothing: it goes by itself when the
+        // write ends, and a loaded machine may well take longer than the
+        // moment the box waits for.
+        if (window->objectName() == QLatin1String("WriteBox"))
+            return false;
         const QString what = QStringLiteral("a modal window that the test did not expect: \"%1\" (%2)")
                                  .arg(window->windowTitle(), window->objectName());
         QTest::qFail(qPrintable(what), __FILE__, __LINE__);
