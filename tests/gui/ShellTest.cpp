@@ -463,7 +463,19 @@ void TestShell::unexpectedBoxFailsTheTestAndClosesUnseen()
     });
     QEXPECT_FAIL("", "a modal window that nobody waits for fails the test", Continue);
     unexpected.exec();
+    // Had the watch said nothing, the failure expected above would be this
+    // passing check's, which then fails the test.
+    QVERIFY(!unexpected.isVisible());
     QVERIFY(!forced);
+    // The box of a slow save asks nothing and goes by itself: it fails
+    // nothing.
+    QMessageBox writing(QMessageBox::Information, QStringLiteral("Kodrel"), QStringLiteral("Запись в файл…"),
+                        QMessageBox::Cancel, Form1);
+    writing.setObjectName(QStringLiteral("WriteBox"));
+    writing.setWindowModality(Qt::ApplicationModal);
+    writing.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&writing));
+    writing.hide();
 
     // Without a watch, as in the program itself, the dialog is shown.
     TFileDialog::SetUnansweredWatch({});
