@@ -38,6 +38,8 @@ private slots:
     void helpWindowClosesByItsTitleBarOnly();
     void windowsReappearWhereTheyWereMoved();
     void windowHiddenBeforeItIsOnTheScreenKeepsItsNextPlace();
+    void frameIsCentredOrAtTheDesktopsCorner_data();
+    void frameIsCentredOrAtTheDesktopsCorner();
     void aboutWindowShowsNameVersionAndLink();
     void aboutLinkOpensTheConfiguredAddress();
     void aboutWindowCloses_data();
@@ -264,6 +266,64 @@ void TestShell::windowHiddenBeforeItIsOnTheScreenKeepsItsNextPlace()
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QTRY_VERIFY(!window.findChild<QObject*>(QStringLiteral("PlaceWhenShown"), Qt::FindDirectChildrenOnly));
     QCOMPARE(window.pos(), moved);
+}
+
+void TestShell::frameIsCentredOrAtTheDesktopsCorner_data()
+{
+    // The frame's size, title bar and borders included, against the
+    // desktop's; larger on a side, it starts at the desktop's edge there.
+    QTest::addColumn<int>("wider");
+    QTest::addColumn<int>("taller");
+    QTest::newRow("half the desktop") << -640 << -512;
+    QTest::newRow("an odd pixel smaller") << -641 << -513;
+    QTest::newRow("as large as the desktop") << 0 << 0;
+    QTest::newRow("a pixel smaller") << -1 << -1;
+    QTest::newRow("wider") << 100 << -200;
+    QTest::newRow("taller") << -200 << 100;
+    QTest::newRow("larger both ways") << 50 << 60;
+}
+
+void TestShell::frameIsCentredOrAtTheDesktopsCorner()
+{
+    QFETCH(int, wider);
+    QFETCH(int, taller);
+    // The frame's margins, as the system adds them, from a first window.
+    QMargins margins;
+    {
+        TPlacedWindow probe;
+        probe.resize(200, 100);
+        probe.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&probe));
+        QTRY_VERIFY(!probe.findChild<QObject*>(QStringLiteral("PlaceWhenShown"), Qt::FindDirectChildrenOnly));
+        const QRect frame = probe.windowHandle()->frameGeometry();
+        const QRect inside = probe.geometry();
+        margins = QMargins(inside.left() - frame.left(), inside.top() - frame.top(), frame.right() - inside.right(),
+                           frame.bottom() - inside.bottom());
+    }
+    const QRect desktop = QGuiApplication::primaryScreen()->availableGeometry();
+    const QSize frame = desktop.size() + QSize(wider, taller);
+    TPlacedWindow window;
+    window.resize(frame.shrunkBy(margins));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTRY_VERIFY(!window.findChild<QObject*>(QStringLiteral("PlaceWhenShown"), Qt::FindDirectChildrenOnly));
+    const QRect placed = window.windowHandle()->frameGeometry();
+    QCOMPARE(placed.size(), frame);
+    // Centred: as much room on either side, or a pixel more right or below.
+    const int left = placed.left() - desktop.left();
+    const int right = desktop.right() - placed.right();
+    const int top = placed.top() - desktop.top();
+    const int bottom = desktop.bottom() - placed.bottom();
+    if (wider >= 0) {
+        QCOMPARE(left, 0);
+    } else {
+        QVERIFY2(right - left == 0 || right - left == 1, qPrintable(QStringLiteral("%1 | %2").arg(left).arg(right)));
+    }
+    if (taller >= 0) {
+        QCOMPARE(top, 0);
+    } else {
+        QVERIFY2(bottom - top == 0 || bottom - top == 1, qPrintable(QStringLiteral("%1 | %2").arg(top).arg(bottom)));
+    }
 }
 
 void TestShell::aboutWindowShowsNameVersionAndLink()

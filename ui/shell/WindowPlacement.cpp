@@ -14,12 +14,11 @@ namespace {
 // the desktop, with its top-left corner on the desktop's.
 QPoint FrameTopLeft(const QRect& desktop, const QSize& frame)
 {
-    QPoint topLeft = desktop.center() - QPoint(frame.width() / 2, frame.height() / 2);
-    if (frame.width() > desktop.width())
-        topLeft.setX(desktop.left());
-    if (frame.height() > desktop.height())
-        topLeft.setY(desktop.top());
-    return topLeft;
+    // Not from QRect::center(), which for an even size is the pixel above
+    // and left of the middle: a frame as large as the desktop would then
+    // start a pixel above it and beside it.
+    return desktop.topLeft() + QPoint(qMax(0, (desktop.width() - frame.width()) / 2),
+                                      qMax(0, (desktop.height() - frame.height()) / 2));
 }
 
 // Places the window by its frame as the system knows it now (the window's
