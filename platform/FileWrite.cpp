@@ -453,9 +453,11 @@ bool WriteAll(HANDLE file, const std::string& bytes, const TWriteControl& contro
 constexpr int kHeldRounds = 20;
 constexpr DWORD kHeldPause = 100;
 
+// Opening a file so held is a sharing violation; renaming onto it is one
+// too, or, under Wine, access denied.
 bool HeldByAnother(DWORD error)
 {
-    return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION || error == ERROR_ACCESS_DENIED;
+    return error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED;
 }
 
 // The error of opening the file as its replacement would, where another
