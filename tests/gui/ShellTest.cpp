@@ -89,6 +89,13 @@ QDialog* About()
     return Form3;
 }
 
+// Whether the window's placement on the screen, once a window manager has
+// framed it, is still to come (WindowPlacement.cpp).
+bool PlacementPending(const QWidget* window)
+{
+    return window->findChild<QObject*>(QStringLiteral("PlaceWhenShown"), Qt::FindDirectChildrenOnly) != nullptr;
+}
+
 void TestShell::WhileShown(const char* command, TWindow window, const std::function<void()>& inside)
 {
     AnswerNextModal([window, inside](QWidget* modal) {
@@ -223,7 +230,7 @@ void TestShell::windowsReappearWhereTheyWereMoved()
                          qPrintable(QStringLiteral("%1,%2").arg(middle().x()).arg(middle().y())));
             // Placed again once on the screen, where a window manager has
             // framed it (WindowPlacement.cpp): the user's move comes after.
-            QTRY_VERIFY(!w->findChild<QObject*>(QStringLiteral("PlaceWhenShown"), Qt::FindDirectChildrenOnly));
+            QTRY_VERIFY(!PlacementPending(w));
             first = w->pos();
             w->move(first + QPoint(40, 30));
             QTRY_COMPARE(w->windowHandle()->framePosition(), first + QPoint(40, 30));
@@ -264,7 +271,7 @@ void TestShell::windowHiddenBeforeItIsOnTheScreenKeepsItsNextPlace()
     const QPoint moved = window.pos();
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QTRY_VERIFY(!window.findChild<QObject*>(QStringLiteral("PlaceWhenShown"), Qt::FindDirectChildrenOnly));
+    QTRY_VERIFY(!PlacementPending(&window));
     QCOMPARE(window.pos(), moved);
 }
 
@@ -294,11 +301,8 @@ void TestShell::frameIsCentredOrAtTheDesktopsCorner()
         probe.resize(200, 100);
         probe.show();
         QVERIFY(QTest::qWaitForWindowExposed(&probe));
-        QTRY_VERIFY(!probe.findChild<QObject*>(QStringLiteral("PlaceWhenShown"), Qt::FindDirectChildrenOnly));
-        const QRect frame = probe.windowHandle()->frameGeometry();
-        const QRect inside = probe.geometry();
-        margins = QMargins(inside.left() - frame.left(), inside.top() - frame.top(), frame.right() - inside.right(),
-                           frame.bottom() - inside.bottom());
+        QTRY_VERIFY(!PlacementPending(&probe));
+        margins = probe.windowHandle()->frameMargins();
     }
     const QRect desktop = QGuiApplication::primaryScreen()->availableGeometry();
     const QSize frame = desktop.size() + QSize(wider, taller);
@@ -306,7 +310,7 @@ void TestShell::frameIsCentredOrAtTheDesktopsCorner()
     window.resize(frame.shrunkBy(margins));
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QTRY_VERIFY(!window.findChild<QObject*>(QStringLiteral("PlaceWhenShown"), Qt::FindDirectChildrenOnly));
+    QTRY_VERIFY(!PlacementPending(&window));
     const QRect placed = window.windowHandle()->frameGeometry();
     QCOMPARE(placed.size(), frame);
     // Centred: as much room on either side, or a pixel more right or below.
